@@ -294,7 +294,8 @@ struct Output {
 void Reserve(Output *out, uint64_t more) {
   uint64_t needed = (uint64_t)out->length + more + 2;  // room for the closing zero unit
   if (needed <= out->capacity) return;
-  if (needed < 2 * (uint64_t)out->capacity) needed = 2 * (uint64_t)out->capacity;
+  uint64_t grown = 2 * (uint64_t)out->capacity;
+  if (grown > needed && grown <= UINT32_MAX) needed = grown;
   if (needed > UINT32_MAX) FatalError();  // beyond any allocation size
   out->data = static_cast<char *>(MemRealloc(out->data, (uint32_t)needed, MemFatalFlag));
   out->capacity = (uint32_t)needed;
@@ -313,9 +314,8 @@ char *Finish(Output *out) {
   return out->data;
 }
 
-char *NewText(const void *bytes, uint32_t n, uint32_t capacity) {
+char *NewText(const void *bytes, uint32_t n) {
   Output out = {nullptr, 0, 0};
-  Reserve(&out, capacity);
   Append(&out, bytes, n);
   return Finish(&out);
 }
@@ -470,12 +470,13 @@ void Convert(Conversion *c, const char *source, uint32_t n, bool fromUtf8, bool 
   if (toUtf8) c->unitSink = &c->whole;
   if (keepControls) ConvertRun(c, source, n);
   else ConvertRuns(c, source, n);
-  if (toUtf8) EncodeRun(c, reinterpret_cast<const IcuUnit *>(c->whole.data), c->whole.length / 2);
+  if (toUtf8 && c->whole.length)
+    EncodeRun(c, reinterpret_cast<const IcuUnit *>(c->whole.data), c->whole.length / 2);
 }
 
 char *Questions(bool utf16) {
   static const IcuUnit kUnits[] = {'?', '?', '?'};
-  return utf16 ? NewText(kUnits, sizeof kUnits, 0) : NewText("???", 3, 0);
+  return utf16 ? NewText(kUnits, sizeof kUnits) : NewText("???", 3);
 }
 
 }  // namespace
@@ -486,7 +487,7 @@ char *ConvertText(const char *source, const char *from, const char *to, int keep
   bool fromUtf16 = StrEqual(from, kUtf16), toUtf16 = StrEqual(to, kUtf16);
   if (!from || !*from || !to || !*to) return CopySource(source, fromUtf16);
   uint32_t n = fromUtf16 ? Utf16Length(reinterpret_cast<const WCHAR *>(source)) : StrLength(source);
-  if (n == 0) return NewText("", 0, 0);
+  if (n == 0) return NewText("", 0);
   if (StrEqual(from, kUtf8) && !Utf8IsValid(source)) return Questions(toUtf16);
   if (StrEqual(from, to)) return CopySource(source, fromUtf16);
   if (StrEqual(from, kLocale) || StrEqual(to, kLocale)) keepControls = 1;
@@ -496,8 +497,7 @@ char *ConvertText(const char *source, const char *from, const char *to, int keep
   c.unitSink = toUtf16 ? &c.out : nullptr;
   Reserve(&c.out, 4 * (uint64_t)n + 4);
   OpenConversion(&c, from, to, toUtf16, escape != 0);
-  Convert(&c, source, n, !fromUtf16 && StrEqual(from, kUtf8), !toUtf16 && StrEqual(to, kUtf8),
-          keepControls != 0);
+  Convert(&c, source, n, StrEqual(from, kUtf8), StrEqual(to, kUtf8), keepControls != 0);
   CloseConversion(&c);
   return Finish(&c.out);
 }
