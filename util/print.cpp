@@ -195,8 +195,9 @@ static void CharacterText(const char *ch, char text[5]) {
   text[i] = 0;
 }
 
-// Stores the running count through the argument of "%n". The formats are the
-// program's own literals, so the pointer is the caller's own variable.
+// Stores the running count through the argument of "%n". No code in the
+// project passes a format that is not a string literal of its own, so this
+// pointer is always the caller's own variable, never one named by outside text.
 static void StoreCount(const Spec &s, va_list *args, int32_t count) {
   void *target = va_arg(*args, void *);
   if (!target) return;
