@@ -120,10 +120,12 @@ static int CompareChars(const char *a, const char *b, uint32_t n, EncodingId enc
     uint32_t width = lengthA > lengthB ? lengthA : lengthB;
     if (width > n) return 0;
     int order;
-    if (fold && encoding == EncodingUtf8 && lengthA && lengthB)
+    if (!fold || encoding != EncodingUtf8)
+      order = CharValue(a, lengthA, encoding, fold) - CharValue(b, lengthB, encoding, fold);
+    else if (lengthA && lengthB)
       order = Utf8CharCompareNoCase(a, b);
     else
-      order = CharValue(a, lengthA, encoding, fold) - CharValue(b, lengthB, encoding, fold);
+      order = (lengthA != 0) - (lengthB != 0);  // the string that ends first sorts first
     if (order || !lengthA) return order;
     a += lengthA, b += lengthB;
     n -= width;
@@ -552,8 +554,9 @@ int CodePointIsAlnum(int32_t codePoint) { return IcuIsAlnum(codePoint); }
 // The character at ch mapped and encoded into buffer; an empty character
 // stays empty.
 static int MapChar(const char *ch, char *buffer, int32_t (*map)(int32_t)) {
-  if (!ch || !*ch) return buffer ? (memset(buffer, 0, 4), 0) : 0;
-  return Utf8Encode(map(Utf8Decode(ch)), buffer);
+  if (ch && *ch) return Utf8Encode(map(Utf8Decode(ch)), buffer);
+  if (buffer) memset(buffer, 0, 4);
+  return 0;
 }
 
 int Utf8CharToLower(const char *ch, char *buffer) { return MapChar(ch, buffer, IcuToLower); }
