@@ -9,9 +9,9 @@
 #include "platform/types.h"
 
 typedef void *HWND;
-typedef uintptr_t WPARAM;
-typedef intptr_t LPARAM;
-typedef intptr_t LRESULT;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
 
 struct POINT {
   LONG x;
@@ -27,7 +27,9 @@ struct MSG {
   POINT pt;
 };
 
-typedef void (*TIMERPROC)(HWND window, UINT message, uintptr_t timerId, DWORD time);
+#define CALLBACK
+
+typedef void (CALLBACK *TIMERPROC)(HWND window, UINT message, UINT_PTR timerId, DWORD time);
 
 #define WM_NULL 0x0000u
 #define WM_QUIT 0x0012u
