@@ -307,7 +307,7 @@ static char *SystemName(const char *path) {
   return ProcessEncodingToUtf8(path);
 }
 
-static HANDLE OpenFile(const char *path, bool readOnly, DWORD disposition) {
+static HANDLE OpenSystemFile(const char *path, bool readOnly, DWORD disposition) {
   char *utf8 = SystemName(path), *cache = nullptr;
   const char *name = utf8 && *utf8 ? PathAliasLookup(utf8) : nullptr;
   if (name && !PathIsLocal(name)) {  // NetLib's cache file stands in for the resource
@@ -347,7 +347,7 @@ Channel *ChannelOpen(const Path *path, const char *mode) {
   Channel *channel = static_cast<Channel *>(MemCalloc(1, sizeof(Channel), 0));
   if (channel) channel->path = StrDuplicate(path->platform);
   HANDLE file = channel && channel->path
-                    ? OpenFile(path->platform, access == ChannelReadable, disposition)
+                    ? OpenSystemFile(path->platform, access == ChannelReadable, disposition)
                     : INVALID_HANDLE_VALUE;
   if (file != INVALID_HANDLE_VALUE) {
     channel->stream = ChannelStreamNew(file);
