@@ -12,7 +12,6 @@
 #include "util/icu.h"
 #include "util/memstr.h"
 
-
 namespace {
 
 const int32_t kPropHostDirectory = 89;
