@@ -1,0 +1,4 @@
+// Host operation wrappers.
+#include "runtime/hostapi.h"
+
+int32_t HostErrorCode;
