@@ -1,11 +1,8 @@
 // Paths as the plug-in sees them.
 #include "host/paths.h"
 
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
+#include "platform/nativepath.h"
+#include "util/memstr.h"
 
 std::string FmPathToClient(const char *nativePath) {
   std::string path = nativePath ? nativePath : "";
@@ -16,13 +13,8 @@ std::string FmPathToClient(const char *nativePath) {
 }
 
 std::string FmPathToNative(const char *clientPath) {
-  std::string path = clientPath ? clientPath : "";
-  if (path.size() < 3 || (path[0] != 'Z' && path[0] != 'z') || path[1] != ':' ||
-      !IsSeparator(path[2]))
-    return path;
-  path.erase(0, 2);
-  for (char &c : path)
-    if (c == '\\') c = '/';
+  std::string path(StrLength(clientPath) + 1, '\0');
+  path.resize(PlatformNativePath(clientPath, &path[0], (uint32_t)path.size()));
   return path;
 }
 
