@@ -1,4 +1,336 @@
-// Host operation wrappers.
+// Host operation wrappers: one slot call each, in a handful of shapes.
 #include "runtime/hostapi.h"
 
+#include "runtime/callslot.h"
+#include "runtime/client.h"
+#include "runtime/propval.h"
+#include "util/memstr.h"
+
 int32_t HostErrorCode;
+
+namespace {
+
+// ---- The common frame ----------------------------------------------------------------
+
+// Calls the slot on the main interface. False when that is not there or the
+// call failed; HostErrorCode then says why.
+template <typename Slot, typename... Args>
+bool HostCall(Args... args) {
+  IUnknown *api = ClientState.interfaces[HostApi0];
+  if (!api) {
+    HostErrorCode = HostErrorFailed;
+    return false;
+  }
+  HRESULT result = CallSlot<Slot>(api, args...);
+  if (result >= 0) return true;
+  HostErrorCode = result == HostBusy ? HostErrorBusy : HostErrorFailed;
+  return false;
+}
+
+// status: the host's error code, also when it is 0.
+int32_t Status(int32_t err) {
+  if (err) HostErrorCode = err;
+  return err;
+}
+
+// value, record: the result, or a zero one after a host error.
+template <typename T>
+T Value(int32_t err, T value) {
+  if (!err) return value;
+  HostErrorCode = err;
+  return T{};
+}
+
+// ---- Host blocks -----------------------------------------------------------------------
+
+void HostRelease(void *block) { CoTaskMemFree(block); }
+
+// Blocks the host hands over are freed once copied, unless the host keeps them.
+bool FreeHostBlocks() { return !ClientState.hostOwnsMemory; }
+
+// A copy that could not be made is reported like any failure.
+template <typename T>
+T NoMemory() {
+  HostErrorCode = HostErrorNoMemory;
+  return T{};
+}
+
+char *TakeString(int32_t err, char *hostText) {
+  char *copy = err ? nullptr : StrDuplicate(hostText);
+  bool failed = !err && hostText && !copy;
+  if (FreeHostBlocks()) CoTaskMemFree(hostText);
+  return failed ? NoMemory<char *>() : Value(err, copy);
+}
+
+// The list shape: a heap copy of the host's list, which is then released.
+// Each record type names its copy and its release.
+PropValList TakeList(int32_t err, PropValList *host) {
+  PropValList copy = {};
+  int failed = !err && PropValListCopy(&copy, host) != 0;
+  if (FreeHostBlocks()) PropValListFreeWith(host, HostRelease);
+  return failed ? NoMemory<PropValList>() : Value(err, copy);
+}
+
+TextItemList TakeList(int32_t err, TextItemList *host) {
+  TextItemList copy = {};
+  int failed = !err && TextItemListCopy(&copy, host) != 0;
+  if (FreeHostBlocks()) TextItemListFreeWith(host, HostRelease);
+  return failed ? NoMemory<TextItemList>() : Value(err, copy);
+}
+
+MetricList TakeList(int32_t err, MetricList *host) {
+  CountedArray copy = {};
+  CountedArray hostArray = {host->count, 0, host->items};
+  int failed = !err && CountedArrayCopy(&copy, &hostArray, sizeof(int32_t)) != 0;
+  if (FreeHostBlocks()) CoTaskMemFree(host->items);
+  if (failed) return NoMemory<MetricList>();
+  return Value(err, MetricList{copy.count, 0, static_cast<int32_t *>(copy.items)});
+}
+
+// ---- Return lists of open and save -------------------------------------------------------
+
+PropValList openReturnList, saveReturnList;
+
+// Points the caller at the operation's own list, refilled from the host's.
+// Whatever the caller's pointer held before is freed, and so is what the
+// operation's list still held from an earlier call nobody freed.
+void TakeReturnList(PropValList *host, PropValList *own, PropValList **returnParams) {
+  if (returnParams && *returnParams) PropValListFree(*returnParams);
+  if (returnParams) {
+    PropValListFree(own);
+    if (PropValListCopy(own, host) != 0) HostErrorCode = HostErrorNoMemory;
+    *returnParams = own;
+  }
+  if (FreeHostBlocks()) PropValListFreeWith(host, HostRelease);
+}
+
+PropIdent Numbered(int32_t propNumber) {
+  PropIdent ident = {};
+  ident.number = propNumber;
+  return ident;
+}
+
+}  // namespace
+
+// ---- Session, menus and dialogues ----------------------------------------------------------
+
+int32_t HostSetNotification(int32_t notification, int32_t on) {
+  int32_t err = -1;
+  return HostCall<HostSlot::SetNotification>(notification, on, &err) ? Status(err) : err;
+}
+
+uint32_t HostDefineMenu(const char *tag, const char *label) {
+  int32_t err = -1;
+  uint32_t menuId = 0;
+  return HostCall<HostSlot::DefineMenu>(tag, label, &err, &menuId) ? Value(err, menuId) : 0;
+}
+
+int32_t HostAddCommandToMenu(uint32_t menuId, uint32_t commandId) {
+  int32_t err = -1;
+  return HostCall<HostSlot::AddCommandToMenu>(menuId, commandId, &err) ? Status(err) : err;
+}
+
+int32_t HostAddMenuToMenu(uint32_t toMenuId, uint32_t menuId) {
+  int32_t err = -1;
+  return HostCall<HostSlot::AddMenuToMenu>(toMenuId, menuId, &err) ? Status(err) : err;
+}
+
+uint32_t HostDefineAndAddMenu(uint32_t toMenuId, const char *tag, const char *label) {
+  int32_t err = -1;
+  uint32_t menuId = 0;
+  return HostCall<HostSlot::DefineAndAddMenu>(toMenuId, tag, label, &err, &menuId)
+             ? Value(err, menuId)
+             : 0;
+}
+
+uint32_t HostDefineAndAddCommand(int32_t commandNumber, uint32_t menuId, const char *tag,
+                                 const char *label, const char *shortcut) {
+  int32_t err = -1;
+  uint32_t commandId = 0;
+  return HostCall<HostSlot::DefineAndAddCommand>(commandNumber, menuId, tag, label, shortcut, &err,
+                                                 &commandId)
+             ? Value(err, commandId)
+             : 0;
+}
+
+int32_t HostAlert(const char *message, int32_t alertType) {
+  int32_t answer = 0;
+  return HostCall<HostSlot::Alert>(message, alertType, &answer) ? answer : 0;
+}
+
+int32_t HostConsolePrint(const char *text) {
+  int32_t err = -1;
+  return HostCall<HostSlot::ConsolePrint>(text, &err) ? Status(err) : err;
+}
+
+int32_t HostChooseFromList(int32_t *selectedIndex, const char *title, const StringList *items,
+                           int32_t defaultIndex) {
+  int32_t answer = -1;
+  if (!HostCall<HostSlot::ChooseFromList>(&answer, selectedIndex, title, items, defaultIndex))
+    return -1;
+  return answer == 0 ? 0 : -1;
+}
+
+// ---- Documents ---------------------------------------------------------------------------------
+
+uint32_t HostOpenDocument(const char *fileName, const PropValList *openParams,
+                          PropValList **returnParams) {
+  int32_t err = -1;
+  uint32_t docId = 0;
+  PropValList hostList = {};
+  if (!HostCall<HostSlot::OpenDocument>(fileName, openParams, &err, &docId, &hostList)) return 0;
+  TakeReturnList(&hostList, &openReturnList, returnParams);
+  return Value(err, docId);
+}
+
+uint32_t HostSaveDocument(uint32_t docId, const char *fileName, const PropValList *saveParams,
+                          PropValList **returnParams) {
+  int32_t err = -1;
+  uint32_t savedId = 0;
+  PropValList hostList = {};
+  if (!HostCall<HostSlot::SaveDocument>(docId, fileName, saveParams, &err, &savedId, &hostList))
+    return 0;
+  TakeReturnList(&hostList, &saveReturnList, returnParams);
+  return Value(err, savedId);
+}
+
+uint32_t HostNewCustomDocument(int32_t width, int32_t height, int32_t columns, int32_t columnGap,
+                               int32_t top, int32_t bottom, int32_t inside, int32_t outside,
+                               int32_t sidedness, int32_t makeVisible) {
+  int32_t err = -1;
+  uint32_t docId = 0;
+  return HostCall<HostSlot::NewCustomDocument>(width, height, columns, columnGap, top, bottom,
+                                               inside, outside, sidedness, makeVisible, &err, &docId)
+             ? Value(err, docId)
+             : 0;
+}
+
+int32_t HostCloseDocument(uint32_t docId, int32_t flags) {
+  int32_t err = -1;
+  return HostCall<HostSlot::CloseDocument>(docId, flags, &err) ? Status(err) : err;
+}
+
+int32_t HostRedisplayDocument(uint32_t docId) {
+  int32_t err = -1;
+  return HostCall<HostSlot::RedisplayDocument>(docId, &err) ? Status(err) : err;
+}
+
+// ---- Objects and text ------------------------------------------------------------------------
+
+int32_t HostDeleteObject(uint32_t docId, uint32_t objectId) {
+  int32_t err = -1;
+  return HostCall<HostSlot::DeleteObject>(docId, objectId, &err) ? Status(err) : err;
+}
+
+uint32_t HostGetNamedObject(uint32_t docId, int32_t objectType, const char *name) {
+  int32_t err = -1;
+  uint32_t objectId = 0;
+  return HostCall<HostSlot::GetNamedObject>(docId, objectType, name, &err, &objectId)
+             ? Value(err, objectId)
+             : 0;
+}
+
+TextLoc HostAddText(uint32_t docId, const TextLoc *where, const char *text) {
+  int32_t err = -1;
+  TextLoc after = {};
+  return HostCall<HostSlot::AddText>(docId, where, text, &err, &after) ? Value(err, after)
+                                                                         : TextLoc{};
+}
+
+TextItemList HostGetText(uint32_t docId, const TextRange *range, int32_t itemTypes) {
+  int32_t err = -1;
+  TextItemList items = {};
+  return HostCall<HostSlot::GetText>(docId, range, itemTypes, &err, &items) ? TakeList(err, &items)
+                                                                             : TextItemList{};
+}
+
+uint32_t HostNewTable(uint32_t docId, const char *formatTag, int32_t columns, int32_t bodyRows,
+                      int32_t headingRows, int32_t footingRows, TextLoc where) {
+  int32_t err = -1;
+  uint32_t tableId = 0;
+  return HostCall<HostSlot::NewTable>(docId, formatTag, columns, bodyRows, headingRows, footingRows,
+                                      where, &err, &tableId)
+             ? Value(err, tableId)
+             : 0;
+}
+
+// ---- Properties --------------------------------------------------------------------------------
+
+PropValList HostGetProps(uint32_t docId, uint32_t objectId) {
+  int32_t err = -1;
+  PropValList props = {};
+  return HostCall<HostSlot::GetProps>(docId, objectId, &err, &props) ? TakeList(err, &props)
+                                                                      : PropValList{};
+}
+
+void HostSetProps(uint32_t docId, uint32_t objectId, const PropValList *props) {
+  int32_t err = -1;
+  if (HostCall<HostSlot::SetProps>(docId, objectId, props, &err)) Status(err);
+}
+
+int32_t HostGetInt(uint32_t docId, uint32_t objectId, int32_t propNumber) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1, value = 0;
+  return HostCall<HostSlot::GetInt>(docId, objectId, &ident, &err, &value) ? Value(err, value) : 0;
+}
+
+void HostSetInt(uint32_t docId, uint32_t objectId, int32_t propNumber, int32_t value) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  if (HostCall<HostSlot::SetInt>(docId, objectId, &ident, value, &err)) Status(err);
+}
+
+uint32_t HostGetId(uint32_t docId, uint32_t objectId, int32_t propNumber) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  uint32_t id = 0;
+  return HostCall<HostSlot::GetId>(docId, objectId, &ident, &err, &id) ? Value(err, id) : 0;
+}
+
+void HostSetId(uint32_t docId, uint32_t objectId, int32_t propNumber, uint32_t value) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  if (HostCall<HostSlot::SetId>(docId, objectId, &ident, value, &err)) Status(err);
+}
+
+TextRange HostGetTextRange(uint32_t docId, uint32_t objectId, int32_t propNumber) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  TextRange range = {};
+  return HostCall<HostSlot::GetTextRange>(docId, objectId, &ident, &err, &range) ? Value(err, range)
+                                                                                  : TextRange{};
+}
+
+void HostSetTextRange(uint32_t docId, uint32_t objectId, int32_t propNumber, const TextRange *range) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  if (HostCall<HostSlot::SetTextRange>(docId, objectId, &ident, range, &err)) Status(err);
+}
+
+char *HostGetString(uint32_t docId, uint32_t objectId, int32_t propNumber) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  char *text = nullptr;
+  return HostCall<HostSlot::GetString>(docId, objectId, &ident, &err, &text) ? TakeString(err, text)
+                                                                              : nullptr;
+}
+
+void HostSetString(uint32_t docId, uint32_t objectId, int32_t propNumber, const char *text) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  if (HostCall<HostSlot::SetString>(docId, objectId, &ident, text, &err)) Status(err);
+}
+
+MetricList HostGetMetrics(uint32_t docId, uint32_t objectId, int32_t propNumber) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  MetricList list = {};
+  return HostCall<HostSlot::GetMetrics>(docId, objectId, &ident, &err, &list) ? TakeList(err, &list)
+                                                                               : MetricList{};
+}
+
+void HostSetMetrics(uint32_t docId, uint32_t objectId, int32_t propNumber, const MetricList *list) {
+  PropIdent ident = Numbered(propNumber);
+  int32_t err = -1;
+  if (HostCall<HostSlot::SetMetrics>(docId, objectId, &ident, list, &err)) Status(err);
+}
