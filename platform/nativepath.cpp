@@ -18,6 +18,10 @@ uint32_t PlatformNativePath(const char *path, char *buffer, uint32_t size) {
   return CopyBounded(path, buffer, size);
 }
 
+uint32_t PlatformWindowsPath(const char *path, char *buffer, uint32_t size) {
+  return CopyBounded(path, buffer, size);
+}
+
 #else
 
 // "Z:\" or "Z:/" in any case: the root of the file system.
@@ -31,6 +35,15 @@ uint32_t PlatformNativePath(const char *path, char *buffer, uint32_t size) {
   uint32_t n = CopyBounded(rest, buffer, size);
   for (uint32_t i = 0; i < n; i++)
     if (buffer[i] == '\\') buffer[i] = '/';
+  return n;
+}
+
+uint32_t PlatformWindowsPath(const char *path, char *buffer, uint32_t size) {
+  bool absolute = path && path[0] == '/';
+  uint32_t drive = absolute ? CopyBounded("Z:", buffer, size) : 0;
+  uint32_t n = drive + CopyBounded(path, buffer + drive, size - drive);
+  for (uint32_t i = drive; i < n; i++)
+    if (buffer[i] == '/') buffer[i] = '\\';
   return n;
 }
 

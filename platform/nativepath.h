@@ -9,3 +9,7 @@
 // included; longer results are cut) and returns its length. A null path is
 // the empty path.
 uint32_t PlatformNativePath(const char *path, char *buffer, uint32_t size);
+
+// The reverse: the Windows form of a native path ("/tmp/a" is "Z:\tmp\a"),
+// with the same buffer rules. On Windows this is a plain copy.
+uint32_t PlatformWindowsPath(const char *path, char *buffer, uint32_t size);

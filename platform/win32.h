@@ -8,8 +8,15 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <objbase.h>
+#include <direct.h>
 #else
 #include "platform/types.h"
 #include "platform/globalmem.h"
 #include "platform/exception.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/codepage.h"
+#include "platform/direct.h"
+#include "platform/com.h"
 #endif

@@ -42,6 +42,7 @@ const EncodingRecord *EncodingRecordOf(EncodingId encoding);
 // single byte through CaseFoldTable; in UTF-8 one character at a time with
 // Utf8CharCompareNoCase. Sizes are whole buffer sizes, terminator included.
 
+uint32_t MbCharLength(const char *s, EncodingId encoding);  // bytes of the character at s; 0 at the end
 int MbStrFind(const char *s, const char *sub, EncodingId encoding);
 char *MbStrFindChar(const char *s, int first, int second, EncodingId encoding);
 char *MbStrFindLastChar(const char *s, int first, int second, EncodingId encoding);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "util/chartables.h"
+#include "util/encoding.h"
 
 // ---- Allocation ----------------------------------------------------------
 
@@ -689,6 +690,15 @@ void AssertFailed(void) {
   FatalError();
 }
 
+// The handler takes UTF-8, so text in another process encoding is converted
+// on its way.
 void ConsoleWrite(const char *s) {
-  if (s && ConsoleHandler) ConsoleHandler(s);
+  if (!s || !ConsoleHandler) return;
+  if (ProcessEncodingId() == EncodingUtf8) {
+    ConsoleHandler(s);
+    return;
+  }
+  char *utf8 = ProcessEncodingToUtf8(s);
+  if (utf8) ConsoleHandler(utf8);
+  MemFree(utf8);
 }
