@@ -869,8 +869,9 @@ bool FmHostLoadClient(FmHost *h, const char *path, FmClientLibrary *library,
     *message = std::string("cannot load the plug-in library ") + (path ? path : "(none)");
     return false;
   }
-  ClientInitFn init =
-      reinterpret_cast<ClientInitFn>(GetProcAddress(library->module, "F_ApiClientInit"));
+  // Through void (*)(void), the type g++ lets stand for any function.
+  ClientInitFn init = reinterpret_cast<ClientInitFn>(
+      reinterpret_cast<AnySlot>(GetProcAddress(library->module, "F_ApiClientInit")));
   if (!init) {
     *message = std::string(path) + " does not export F_ApiClientInit";
     FmHostUnloadClient(library);

@@ -19,4 +19,8 @@
 #include "platform/codepage.h"
 #include "platform/direct.h"
 #include "platform/com.h"
+#include "platform/module.h"
+#include "platform/ole.h"
+#include "platform/message.h"
+#include "platform/resource.h"
 #endif
