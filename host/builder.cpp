@@ -39,7 +39,8 @@ bool AppendMarkup(FmSession *s, uint32_t doc, uint32_t paragraph, const char *te
     while (*end && *end != '}') end++;
     uint32_t format, variable;
     std::string name(c + 1, end);
-    if (!*end || FmGetNamedObject(s, doc, FmKindVariableFormat, name.c_str(), &format)) return false;
+    if (!*end || FmGetNamedObject(s, doc, FmKindVariableFormat, name.c_str(), &format))
+      return false;
     FmAddVariable(s, paragraph, p->cells.size(), format, &variable);
     c = end;
   }
@@ -48,8 +49,10 @@ bool AppendMarkup(FmSession *s, uint32_t doc, uint32_t paragraph, const char *te
 
 std::string Points(int32_t m) {
   char text[32];
-  if (m % 0x10000) snprintf(text, sizeof text, "%.2fpt", m / 65536.0);
-  else snprintf(text, sizeof text, "%dpt", m / 0x10000);
+  if (m % 0x10000)
+    snprintf(text, sizeof text, "%.2fpt", m / 65536.0);
+  else
+    snprintf(text, sizeof text, "%dpt", m / 0x10000);
   return text;
 }
 
@@ -62,8 +65,10 @@ std::string ShownText(FmSession *s, FmObject *p) {
       continue;
     }
     FmObject *o = FmFind(s, cell & ~FmAnchorBit);
-    if (o->type == ObjVariable) out += "<" + FmFind(s, o->link)->name + ">";
-    else out += "[table]";
+    if (o->type == ObjVariable)
+      out += "<" + FmFind(s, o->link)->name + ">";
+    else
+      out += "[table]";
   }
   return out;
 }
@@ -92,7 +97,8 @@ void DescribeTable(FmSession *s, FmObject *t, const std::string &indent, std::st
     for (uint32_t c = row->children.first; c; c = FmFind(s, c)->next) {
       grid.back().push_back(CellText(s, FmFind(s, c)));
       size_t column = grid.back().size() - 1;
-      if (column < widths.size()) widths[column] = std::max(widths[column], grid.back().back().size());
+      if (column < widths.size())
+        widths[column] = std::max(widths[column], grid.back().back().size());
     }
   }
   out += indent + "table \"" + t->text + "\": " + std::to_string(counts[0]) + " " + kKinds[0] +
@@ -143,8 +149,10 @@ uint32_t FmBuildParagraph(FmSession *s, uint32_t doc, const char *format, const 
   uint32_t frame = LastFrame(s, doc);
   if (!frame) return 0;
   uint32_t p = FreshParagraph(s, frame);
-  if (p) FmFind(s, p)->text = format ? format : "";
-  else p = FmAddParagraph(s, frame, format);
+  if (p)
+    FmFind(s, p)->text = format ? format : "";
+  else
+    p = FmAddParagraph(s, frame, format);
   return AppendMarkup(s, doc, p, text) ? p : 0;
 }
 
@@ -173,7 +181,8 @@ uint32_t FmBuildBook(FmSession *s, const char *path) {
   return FmNewBook(s, FmPathToClient(path).c_str());
 }
 
-uint32_t FmBuildGroup(FmSession *s, uint32_t book, uint32_t parent, const char *name, int32_t type) {
+uint32_t FmBuildGroup(FmSession *s, uint32_t book, uint32_t parent, const char *name,
+                      int32_t type) {
   uint32_t id;
   FmAddComponent(s, book, parent, type, name, &id);
   return id;
@@ -212,7 +221,8 @@ std::string FmDescribeDocument(FmSession *s, uint32_t doc) {
       stack.pop_back();
       FmObject *c = FmFind(s, id);
       out += std::string(2 * depth, ' ') + std::to_string(c->number) + " " + c->name + "\n";
-      for (uint32_t k = c->children.last; k; k = FmFind(s, k)->prev) stack.push_back({k, depth + 1});
+      for (uint32_t k = c->children.last; k; k = FmFind(s, k)->prev)
+        stack.push_back({k, depth + 1});
     }
     return out;
   }
@@ -229,9 +239,12 @@ std::string FmDescribeMenu(FmSession *s, uint32_t menu, int indent) {
   for (uint32_t item : m->items) {
     FmObject *i = FmFind(s, item);
     out += std::string(2 * indent, ' ');
-    if (i->type == ObjSeparator) out += "----\n";
-    else if (i->type == ObjCommand) out += i->text + "  (" + i->name + ", " + std::to_string(i->number) + ")\n";
-    else out += i->text + " >  (" + i->name + ")\n" + FmDescribeMenu(s, item, indent + 1);
+    if (i->type == ObjSeparator)
+      out += "----\n";
+    else if (i->type == ObjCommand)
+      out += i->text + "  (" + i->name + ", " + std::to_string(i->number) + ")\n";
+    else
+      out += i->text + " >  (" + i->name + ")\n" + FmDescribeMenu(s, item, indent + 1);
   }
   return out;
 }

@@ -16,7 +16,7 @@ struct DefaultParagraphFormat {
 
 // The formats the editor gives a new document.
 const DefaultParagraphFormat kParagraphFormats[] = {
-    {"Body", 12, 6},  {"Heading1", 18, 12}, {"Heading2", 14, 8},
+    {"Body", 12, 6},   {"Heading1", 18, 12},   {"Heading2", 14, 8},
     {"Title", 24, 12}, {"CellHeading", 11, 2}, {"CellBody", 11, 2},
 };
 const char *const kSystemVariableFormats[][2] = {
@@ -31,8 +31,10 @@ void OpenListAppend(FmSession *s, FmObject *d) {
   uint32_t &first = book ? s->firstOpenBook : s->firstOpenDoc;
   uint32_t &last = book ? s->lastOpenBook : s->lastOpenDoc;
   d->data->prevOpen = last;
-  if (last) FmFind(s, last)->data->nextOpen = d->id;
-  else first = d->id;
+  if (last)
+    FmFind(s, last)->data->nextOpen = d->id;
+  else
+    first = d->id;
   last = d->id;
   if (!d->name.empty()) s->openByPath[FmFoldPath(d->name.c_str())] = d->id;
 }
@@ -42,10 +44,14 @@ void OpenListRemove(FmSession *s, FmObject *d) {
   FmDocData *data = d->data.get();
   uint32_t &first = book ? s->firstOpenBook : s->firstOpenDoc;
   uint32_t &last = book ? s->lastOpenBook : s->lastOpenDoc;
-  if (data->prevOpen) FmFind(s, data->prevOpen)->data->nextOpen = data->nextOpen;
-  else first = data->nextOpen;
-  if (data->nextOpen) FmFind(s, data->nextOpen)->data->prevOpen = data->prevOpen;
-  else last = data->prevOpen;
+  if (data->prevOpen)
+    FmFind(s, data->prevOpen)->data->nextOpen = data->nextOpen;
+  else
+    first = data->nextOpen;
+  if (data->nextOpen)
+    FmFind(s, data->nextOpen)->data->prevOpen = data->prevOpen;
+  else
+    last = data->prevOpen;
   if (!d->name.empty()) s->openByPath.erase(FmFoldPath(d->name.c_str()));
 }
 
@@ -240,8 +246,10 @@ int FmNewCustomDocument(FmSession *s, int32_t width, int32_t height, int32_t col
 std::string FmFoldPath(const char *path) {
   std::string key = path ? path : "";
   for (char &c : key) {
-    if (c == '/') c = '\\';
-    else if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    if (c == '/')
+      c = '\\';
+    else if (c >= 'A' && c <= 'Z')
+      c = (char)(c - 'A' + 'a');
   }
   return key;
 }

@@ -1,8 +1,8 @@
-// The offline host's COM face. Each interface is a record whose first word
-// points at a table of plain functions, slot N taking the interface pointer
-// first, as the plug-in calls them; the slots of the main interface have the
-// function types the runtime's interface header gives, checked at compile
-// time.
+// The offline host's COM face. Each interface is a class of virtual functions
+// declared in slot order, so that slot N of its table is the N-th function,
+// as the plug-in calls it. The functions forward to one plain function per
+// slot, whose type is checked against the runtime's interface header at
+// compile time.
 #include "host/face.h"
 
 #include <cstring>
@@ -12,15 +12,18 @@
 #include "runtime/hostiface.h"
 #include "util/encoding.h"
 
-typedef void (*AnySlot)(void);
+typedef void (*AnyFunction)(void);
 
-struct FmComFace {
-  const AnySlot *table;
-  FmHost *host;
+// What every interface of the face shares: IUnknown, answered for the host.
+struct FmFace : IUnknown {
+  FmHost *host = nullptr;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
 };
 
 struct FmHost {
-  FmComFace api0, api13, api14;
+  FmFace *api0 = nullptr, *api13 = nullptr, *api14 = nullptr;
   int32_t references = 1;
   FmSession *session = nullptr;
   IUnknown *sink = nullptr;
@@ -46,7 +49,7 @@ const HRESULT kClientFreesMemory = 1;
 
 enum StatusBits : int32_t { StatusNoFile = 1, StatusBadFile = 2, StatusFailed = 4 };
 
-FmHost *HostOf(IUnknown *self) { return reinterpret_cast<FmComFace *>(self)->host; }
+FmHost *HostOf(IUnknown *self) { return static_cast<FmFace *>(self)->host; }
 
 bool SameId(const IID &a, const IID &b) { return memcmp(&a, &b, sizeof a) == 0; }
 
@@ -94,15 +97,17 @@ bool Blocked(FmHost *h, int slot, int32_t *err, HRESULT *result) {
   if (f.remaining > 0) f.remaining--;
   *result = f.kind == FailHresult ? f.hresult : S_OK;
   if (f.kind == FailHostError) {
-    if (err) *err = f.hostError;
-    else *result = E_FAIL;  // a slot without an error out-parameter can only fail
+    if (err)
+      *err = f.hostError;
+    else
+      *result = E_FAIL;  // a slot without an error out-parameter can only fail
   }
   return true;
 }
 
-#define SLOT_ENTER(slotType, err)                                   \
-  FmHost *h = HostOf(self);                                         \
-  HRESULT blocked;                                                  \
+#define SLOT_ENTER(slotType, err) \
+  FmHost *h = HostOf(self);       \
+  HRESULT blocked;                \
   if (Blocked(h, HostSlot::slotType::number, err, &blocked)) return blocked
 
 #define SLOT_CHECK(slotType, fn) \
@@ -116,7 +121,9 @@ bool ToTyped(FmHost *h, const FmValue &v, TypedValue *out) {
   switch (v.type) {
     case FmValueInt:
     case FmValueMetric:
-    case FmValueId: out->payload.intValue = v.number; return true;
+    case FmValueId:
+      out->payload.intValue = v.number;
+      return true;
     case FmValueString:
       if (v.nullText) return true;
       return (out->payload.text = HandText(h, v.text)) != nullptr;
@@ -144,7 +151,8 @@ bool ToTyped(FmHost *h, const FmValue &v, TypedValue *out) {
         if (!(items[i] = HandText(h, v.strings[i]))) return false;
       return true;
     }
-    case FmValueNone: return true;
+    case FmValueNone:
+      return true;
   }
   return true;
 }
@@ -157,8 +165,12 @@ bool FromTyped(const TypedValue &t, FmValue *out) {
   switch (t.type) {
     case FmValueInt:
     case FmValueMetric:
-    case FmValueId: out->number = t.payload.intValue; return true;
-    case FmValueString: *out = FmStringValue(t.payload.text); return true;
+    case FmValueId:
+      out->number = t.payload.intValue;
+      return true;
+    case FmValueString:
+      *out = FmStringValue(t.payload.text);
+      return true;
     case FmValueRange:
       out->range = FmTextRange{{t.payload.range.start.objectId, t.payload.range.start.offset},
                                {t.payload.range.end.objectId, t.payload.range.end.offset}};
@@ -175,7 +187,8 @@ bool FromTyped(const TypedValue &t, FmValue *out) {
         out->strings.push_back(s ? s : "");
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -207,35 +220,6 @@ int32_t Numeric(const FmValue &v) {
 FmTextLoc Loc(const TextLoc &l) { return FmTextLoc{l.objectId, l.offset}; }
 
 // ---- IUnknown ---------------------------------------------------------------------
-
-ULONG AddRefSlot(IUnknown *self) { return (ULONG)++HostOf(self)->references; }
-
-void Destroy(FmHost *h) {
-  FreeKept(h);
-  delete h;
-}
-
-ULONG ReleaseSlot(IUnknown *self) {
-  FmHost *h = HostOf(self);
-  int32_t left = --h->references;
-  if (left == 0) Destroy(h);
-  return (ULONG)left;
-}
-
-HRESULT QueryInterfaceSlot(IUnknown *self, const IID &iid, void **out) {
-  if (!out) return E_INVALIDARG;
-  FmHost *h = HostOf(self);
-  FmComFace *face = nullptr;
-  if (SameId(iid, IID_IUnknown) || SameId(iid, HostInterfaceIds[HostApi0])) face = &h->api0;
-  else if (h->offered13 && SameId(iid, HostInterfaceIds[HostApi13])) face = &h->api13;
-  else if (h->offered14 && SameId(iid, HostInterfaceIds[HostApi14])) face = &h->api14;
-  *out = face;
-  if (!face) return E_NOINTERFACE;
-  h->references++;
-  return S_OK;
-}
-
-HRESULT NotImplementedSlot(void) { return E_NOTIMPL; }
 
 HRESULT MemoryOwnershipSlot(IUnknown *self, int32_t) {
   return HostOf(self)->keepsMemory ? kHostKeepsMemory : kClientFreesMemory;
@@ -389,9 +373,12 @@ SLOT_CHECK(DefineAndAddCommand, DefineAndAddCommandSlot);
 // The result list of an open or save: entry 3, one word of status bits.
 bool ReturnList(FmHost *h, int error, PropValList *out) {
   int32_t status = 0;
-  if (error == FmErrNoFile) status = StatusNoFile;
-  else if (error == FmErrBadFile) status = StatusBadFile;
-  else if (error) status = StatusFailed;
+  if (error == FmErrNoFile)
+    status = StatusNoFile;
+  else if (error == FmErrBadFile)
+    status = StatusBadFile;
+  else if (error)
+    status = StatusFailed;
   FmValue word;
   word.type = FmValueInts;
   word.numbers.push_back(status);
@@ -608,8 +595,8 @@ HRESULT GetIdSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent
 }
 SLOT_CHECK(GetId, GetIdSlot);
 
-HRESULT SetIdSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
-                  uint32_t id, int32_t *err) {
+HRESULT SetIdSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop, uint32_t id,
+                  int32_t *err) {
   SLOT_ENTER(SetId, err);
   if (!prop || !err) return E_INVALIDARG;
   *err = FmSetValue(h->session, doc, object, prop->number, FmIdValue(id));
@@ -698,85 +685,357 @@ SLOT_CHECK(SetMetrics, SetMetricsSlot);
 #undef SLOT_ENTER
 #undef SLOT_CHECK
 
-// ---- The tables ----------------------------------------------------------------------
+// ---- The interfaces ------------------------------------------------------------------
 
-template <typename F>
-AnySlot Slot(F *function) {
-  return reinterpret_cast<AnySlot>(function);
-}
+#define FM_UNUSED(n) \
+  virtual HRESULT STDMETHODCALLTYPE Unused##n() { return E_NOTIMPL; }
 
-struct Tables {
-  AnySlot api0[FmSlotCount];
-  AnySlot api13[4];
-  AnySlot api14[4];
-
-  Tables() {
-    for (AnySlot &slot : api0) slot = Slot(NotImplementedSlot);
-    for (AnySlot *table : {api0, api13, api14}) {
-      table[0] = Slot(QueryInterfaceSlot);
-      table[1] = Slot(AddRefSlot);
-      table[2] = Slot(ReleaseSlot);
-    }
-    api13[3] = Slot(MemoryOwnershipSlot);
-    api14[3] = Slot(ModuleHandleSlot);
-    AnySlot *t = api0;
-    t[HostSlot::RegisterClient::number] = Slot(RegisterClientSlot);
-    t[HostSlot::SetNotification::number] = Slot(SetNotificationSlot);
-    t[HostSlot::DefineMenu::number] = Slot(DefineMenuSlot);
-    t[HostSlot::AddCommandToMenu::number] = Slot(AddCommandToMenuSlot);
-    t[HostSlot::AddMenuToMenu::number] = Slot(AddMenuToMenuSlot);
-    t[HostSlot::DefineAndAddMenu::number] = Slot(DefineAndAddMenuSlot);
-    t[HostSlot::Alert::number] = Slot(AlertSlot);
-    t[HostSlot::ConsolePrint::number] = Slot(ConsolePrintSlot);
-    t[HostSlot::ChooseFromList::number] = Slot(ChooseFromListSlot);
-    t[HostSlot::OpenDocument::number] = Slot(OpenDocumentSlot);
-    t[HostSlot::SaveDocument::number] = Slot(SaveDocumentSlot);
-    t[HostSlot::NewCustomDocument::number] = Slot(NewCustomDocumentSlot);
-    t[HostSlot::CloseDocument::number] = Slot(CloseDocumentSlot);
-    t[HostSlot::RedisplayDocument::number] = Slot(RedisplayDocumentSlot);
-    t[HostSlot::DeleteObject::number] = Slot(DeleteObjectSlot);
-    t[HostSlot::GetNamedObject::number] = Slot(GetNamedObjectSlot);
-    t[HostSlot::AddText::number] = Slot(AddTextSlot);
-    t[HostSlot::GetProps::number] = Slot(GetPropsSlot);
-    t[HostSlot::SetProps::number] = Slot(SetPropsSlot);
-    t[HostSlot::GetInt::number] = Slot(GetIntSlot);
-    t[HostSlot::SetInt::number] = Slot(SetIntSlot);
-    t[HostSlot::GetId::number] = Slot(GetIdSlot);
-    t[HostSlot::SetId::number] = Slot(SetIdSlot);
-    t[HostSlot::GetTextRange::number] = Slot(GetTextRangeSlot);
-    t[HostSlot::SetTextRange::number] = Slot(SetTextRangeSlot);
-    t[HostSlot::GetString::number] = Slot(GetStringSlot);
-    t[HostSlot::SetString::number] = Slot(SetStringSlot);
-    t[HostSlot::GetMetrics::number] = Slot(GetMetricsSlot);
-    t[HostSlot::SetMetrics::number] = Slot(SetMetricsSlot);
-    t[HostSlot::GetText::number] = Slot(GetTextSlot);
-    t[HostSlot::NewTable::number] = Slot(NewTableSlot);
-    t[HostSlot::DefineAndAddCommand::number] = Slot(DefineAndAddCommandSlot);
+// IFrameMakerApi0: every slot from 3 to 164, in order.
+struct FmApi0 final : FmFace {
+  virtual HRESULT STDMETHODCALLTYPE RegisterClient(IUnknown *sink, int32_t version,
+                                                   const PropValList *registration) {  // 3
+    return RegisterClientSlot(this, sink, version, registration);
+  }
+  FM_UNUSED(4);
+  FM_UNUSED(5);
+  FM_UNUSED(6);
+  FM_UNUSED(7);
+  virtual HRESULT STDMETHODCALLTYPE SetNotification(int32_t notification, int32_t on,
+                                                    int32_t *err) {  // 8
+    return SetNotificationSlot(this, notification, on, err);
+  }
+  FM_UNUSED(9);
+  FM_UNUSED(10);
+  FM_UNUSED(11);
+  FM_UNUSED(12);
+  virtual HRESULT STDMETHODCALLTYPE DefineMenu(const char *tag, const char *label, int32_t *err,
+                                               uint32_t *menu) {  // 13
+    return DefineMenuSlot(this, tag, label, err, menu);
+  }
+  virtual HRESULT STDMETHODCALLTYPE AddCommandToMenu(uint32_t menu, uint32_t command,
+                                                     int32_t *err) {  // 14
+    return AddCommandToMenuSlot(this, menu, command, err);
+  }
+  virtual HRESULT STDMETHODCALLTYPE AddMenuToMenu(uint32_t toMenu, uint32_t menu,
+                                                  int32_t *err) {  // 15
+    return AddMenuToMenuSlot(this, toMenu, menu, err);
+  }
+  virtual HRESULT STDMETHODCALLTYPE DefineAndAddMenu(uint32_t toMenu, const char *tag,
+                                                     const char *label, int32_t *err,
+                                                     uint32_t *menu) {  // 16
+    return DefineAndAddMenuSlot(this, toMenu, tag, label, err, menu);
+  }
+  FM_UNUSED(17);
+  FM_UNUSED(18);
+  FM_UNUSED(19);
+  virtual HRESULT STDMETHODCALLTYPE Alert(const char *message, int32_t type,
+                                          int32_t *answer) {  // 20
+    return AlertSlot(this, message, type, answer);
+  }
+  FM_UNUSED(21);
+  FM_UNUSED(22);
+  FM_UNUSED(23);
+  virtual HRESULT STDMETHODCALLTYPE ConsolePrint(const char *text, int32_t *err) {  // 24
+    return ConsolePrintSlot(this, text, err);
+  }
+  FM_UNUSED(25);
+  virtual HRESULT STDMETHODCALLTYPE ChooseFromList(int32_t *answer, int32_t *selected,
+                                                   const char *title, const StringList *items,
+                                                   int32_t defaultIndex) {  // 26
+    return ChooseFromListSlot(this, answer, selected, title, items, defaultIndex);
+  }
+  FM_UNUSED(27);
+  FM_UNUSED(28);
+  FM_UNUSED(29);
+  FM_UNUSED(30);
+  FM_UNUSED(31);
+  virtual HRESULT STDMETHODCALLTYPE OpenDocument(const char *fileName, const PropValList *params,
+                                                 int32_t *err, uint32_t *doc,
+                                                 PropValList *returnParams) {  // 32
+    return OpenDocumentSlot(this, fileName, params, err, doc, returnParams);
+  }
+  virtual HRESULT STDMETHODCALLTYPE SaveDocument(uint32_t docId, const char *fileName,
+                                                 const PropValList *params, int32_t *err,
+                                                 uint32_t *saved,
+                                                 PropValList *returnParams) {  // 33
+    return SaveDocumentSlot(this, docId, fileName, params, err, saved, returnParams);
+  }
+  virtual HRESULT STDMETHODCALLTYPE NewCustomDocument(int32_t width, int32_t height,
+                                                      int32_t columns, int32_t gap, int32_t top,
+                                                      int32_t bottom, int32_t inside,
+                                                      int32_t outside, int32_t sidedness,
+                                                      int32_t visible, int32_t *err,
+                                                      uint32_t *doc) {  // 34
+    return NewCustomDocumentSlot(this, width, height, columns, gap, top, bottom, inside, outside,
+                                 sidedness, visible, err, doc);
+  }
+  virtual HRESULT STDMETHODCALLTYPE CloseDocument(uint32_t doc, int32_t a1, int32_t *err) {  // 35
+    return CloseDocumentSlot(this, doc, a1, err);
+  }
+  FM_UNUSED(36);
+  FM_UNUSED(37);
+  FM_UNUSED(38);
+  FM_UNUSED(39);
+  FM_UNUSED(40);
+  FM_UNUSED(41);
+  FM_UNUSED(42);
+  FM_UNUSED(43);
+  FM_UNUSED(44);
+  FM_UNUSED(45);
+  FM_UNUSED(46);
+  FM_UNUSED(47);
+  FM_UNUSED(48);
+  FM_UNUSED(49);
+  FM_UNUSED(50);
+  FM_UNUSED(51);
+  FM_UNUSED(52);
+  FM_UNUSED(53);
+  FM_UNUSED(54);
+  FM_UNUSED(55);
+  FM_UNUSED(56);
+  FM_UNUSED(57);
+  FM_UNUSED(58);
+  FM_UNUSED(59);
+  FM_UNUSED(60);
+  FM_UNUSED(61);
+  FM_UNUSED(62);
+  FM_UNUSED(63);
+  FM_UNUSED(64);
+  FM_UNUSED(65);
+  virtual HRESULT STDMETHODCALLTYPE RedisplayDocument(uint32_t doc, int32_t *err) {  // 66
+    return RedisplayDocumentSlot(this, doc, err);
+  }
+  virtual HRESULT STDMETHODCALLTYPE DeleteObject(uint32_t doc, uint32_t object,
+                                                 int32_t *err) {  // 67
+    return DeleteObjectSlot(this, doc, object, err);
+  }
+  virtual HRESULT STDMETHODCALLTYPE GetNamedObject(uint32_t doc, int32_t type, const char *name,
+                                                   int32_t *err, uint32_t *object) {  // 68
+    return GetNamedObjectSlot(this, doc, type, name, err, object);
+  }
+  FM_UNUSED(69);
+  FM_UNUSED(70);
+  FM_UNUSED(71);
+  FM_UNUSED(72);
+  virtual HRESULT STDMETHODCALLTYPE AddText(uint32_t doc, const TextLoc *where, const char *text,
+                                            int32_t *err, TextLoc *after) {  // 73
+    return AddTextSlot(this, doc, where, text, err, after);
+  }
+  FM_UNUSED(74);
+  FM_UNUSED(75);
+  FM_UNUSED(76);
+  FM_UNUSED(77);
+  FM_UNUSED(78);
+  FM_UNUSED(79);
+  FM_UNUSED(80);
+  FM_UNUSED(81);
+  FM_UNUSED(82);
+  virtual HRESULT STDMETHODCALLTYPE GetProps(uint32_t doc, uint32_t object, int32_t *err,
+                                             PropValList *out) {  // 83
+    return GetPropsSlot(this, doc, object, err, out);
+  }
+  virtual HRESULT STDMETHODCALLTYPE SetProps(uint32_t doc, uint32_t object,
+                                             const PropValList *props, int32_t *err) {  // 84
+    return SetPropsSlot(this, doc, object, props, err);
+  }
+  virtual HRESULT STDMETHODCALLTYPE GetInt(uint32_t doc, uint32_t object, const PropIdent *prop,
+                                           int32_t *err, int32_t *value) {  // 85
+    return GetIntSlot(this, doc, object, prop, err, value);
+  }
+  virtual HRESULT STDMETHODCALLTYPE SetInt(uint32_t doc, uint32_t object, const PropIdent *prop,
+                                           int32_t value, int32_t *err) {  // 86
+    return SetIntSlot(this, doc, object, prop, value, err);
+  }
+  FM_UNUSED(87);
+  FM_UNUSED(88);
+  virtual HRESULT STDMETHODCALLTYPE GetId(uint32_t doc, uint32_t object, const PropIdent *prop,
+                                          int32_t *err, uint32_t *id) {  // 89
+    return GetIdSlot(this, doc, object, prop, err, id);
+  }
+  virtual HRESULT STDMETHODCALLTYPE SetId(uint32_t doc, uint32_t object, const PropIdent *prop,
+                                          uint32_t id, int32_t *err) {  // 90
+    return SetIdSlot(this, doc, object, prop, id, err);
+  }
+  FM_UNUSED(91);
+  FM_UNUSED(92);
+  FM_UNUSED(93);
+  FM_UNUSED(94);
+  virtual HRESULT STDMETHODCALLTYPE GetTextRange(uint32_t doc, uint32_t object,
+                                                 const PropIdent *prop, int32_t *err,
+                                                 TextRange *range) {  // 95
+    return GetTextRangeSlot(this, doc, object, prop, err, range);
+  }
+  virtual HRESULT STDMETHODCALLTYPE SetTextRange(uint32_t doc, uint32_t object,
+                                                 const PropIdent *prop, const TextRange *range,
+                                                 int32_t *err) {  // 96
+    return SetTextRangeSlot(this, doc, object, prop, range, err);
+  }
+  virtual HRESULT STDMETHODCALLTYPE GetString(uint32_t doc, uint32_t object, const PropIdent *prop,
+                                              int32_t *err, char **text) {  // 97
+    return GetStringSlot(this, doc, object, prop, err, text);
+  }
+  virtual HRESULT STDMETHODCALLTYPE SetString(uint32_t doc, uint32_t object, const PropIdent *prop,
+                                              const char *text, int32_t *err) {  // 98
+    return SetStringSlot(this, doc, object, prop, text, err);
+  }
+  FM_UNUSED(99);
+  FM_UNUSED(100);
+  virtual HRESULT STDMETHODCALLTYPE GetMetrics(uint32_t doc, uint32_t object, const PropIdent *prop,
+                                               int32_t *err, MetricList *list) {  // 101
+    return GetMetricsSlot(this, doc, object, prop, err, list);
+  }
+  virtual HRESULT STDMETHODCALLTYPE SetMetrics(uint32_t doc, uint32_t object, const PropIdent *prop,
+                                               const MetricList *list, int32_t *err) {  // 102
+    return SetMetricsSlot(this, doc, object, prop, list, err);
+  }
+  FM_UNUSED(103);
+  FM_UNUSED(104);
+  FM_UNUSED(105);
+  FM_UNUSED(106);
+  FM_UNUSED(107);
+  FM_UNUSED(108);
+  FM_UNUSED(109);
+  virtual HRESULT STDMETHODCALLTYPE GetText(uint32_t doc, const TextRange *range, int32_t types,
+                                            int32_t *err, TextItemList *out) {  // 110
+    return GetTextSlot(this, doc, range, types, err, out);
+  }
+  FM_UNUSED(111);
+  FM_UNUSED(112);
+  FM_UNUSED(113);
+  FM_UNUSED(114);
+  FM_UNUSED(115);
+  FM_UNUSED(116);
+  FM_UNUSED(117);
+  FM_UNUSED(118);
+  FM_UNUSED(119);
+  FM_UNUSED(120);
+  FM_UNUSED(121);
+  FM_UNUSED(122);
+  FM_UNUSED(123);
+  FM_UNUSED(124);
+  FM_UNUSED(125);
+  FM_UNUSED(126);
+  FM_UNUSED(127);
+  FM_UNUSED(128);
+  FM_UNUSED(129);
+  FM_UNUSED(130);
+  FM_UNUSED(131);
+  FM_UNUSED(132);
+  FM_UNUSED(133);
+  FM_UNUSED(134);
+  FM_UNUSED(135);
+  FM_UNUSED(136);
+  FM_UNUSED(137);
+  FM_UNUSED(138);
+  FM_UNUSED(139);
+  virtual HRESULT STDMETHODCALLTYPE NewTable(uint32_t doc, const char *format, int32_t columns,
+                                             int32_t bodyRows, int32_t headingRows,
+                                             int32_t footingRows, TextLoc where, int32_t *err,
+                                             uint32_t *table) {  // 140
+    return NewTableSlot(this, doc, format, columns, bodyRows, headingRows, footingRows, where, err,
+                        table);
+  }
+  FM_UNUSED(141);
+  FM_UNUSED(142);
+  FM_UNUSED(143);
+  FM_UNUSED(144);
+  FM_UNUSED(145);
+  FM_UNUSED(146);
+  FM_UNUSED(147);
+  FM_UNUSED(148);
+  FM_UNUSED(149);
+  FM_UNUSED(150);
+  FM_UNUSED(151);
+  FM_UNUSED(152);
+  FM_UNUSED(153);
+  FM_UNUSED(154);
+  FM_UNUSED(155);
+  FM_UNUSED(156);
+  FM_UNUSED(157);
+  FM_UNUSED(158);
+  FM_UNUSED(159);
+  FM_UNUSED(160);
+  FM_UNUSED(161);
+  FM_UNUSED(162);
+  FM_UNUSED(163);
+  virtual HRESULT STDMETHODCALLTYPE DefineAndAddCommand(int32_t number, uint32_t menu,
+                                                        const char *tag, const char *label,
+                                                        const char *shortcut, int32_t *err,
+                                                        uint32_t *command) {  // 164
+    return DefineAndAddCommandSlot(this, number, menu, tag, label, shortcut, err, command);
   }
 };
 
-const Tables kTables;
+#undef FM_UNUSED
+
+// IFrameMakerApi13 and IFrameMakerApi14: one slot each.
+struct FmApi13 final : FmFace {
+  virtual HRESULT STDMETHODCALLTYPE MemoryOwnership(int32_t query) {  // 3
+    return MemoryOwnershipSlot(this, query);
+  }
+};
+
+struct FmApi14 final : FmFace {
+  virtual HRESULT STDMETHODCALLTYPE ModuleHandle(HINSTANCE module) {  // 3
+    return ModuleHandleSlot(this, module);
+  }
+};
+
+// No virtual destructor in the interfaces (it would take table slots): each
+// face is deleted as what it is.
+void Destroy(FmHost *h) {
+  FreeKept(h);
+  delete static_cast<FmApi0 *>(h->api0);
+  delete static_cast<FmApi13 *>(h->api13);
+  delete static_cast<FmApi14 *>(h->api14);
+  delete h;
+}
+
+ULONG Release(FmHost *h) {
+  int32_t left = --h->references;
+  if (left == 0) Destroy(h);
+  return (ULONG)left;
+}
 
 }  // namespace
 
 // ---- The face ------------------------------------------------------------------------
 
+HRESULT FmFace::QueryInterface(REFIID iid, void **out) {
+  if (!out) return E_INVALIDARG;
+  FmFace *face = nullptr;
+  if (SameId(iid, IID_IUnknown) || SameId(iid, HostInterfaceIds[HostApi0]))
+    face = host->api0;
+  else if (host->offered13 && SameId(iid, HostInterfaceIds[HostApi13]))
+    face = host->api13;
+  else if (host->offered14 && SameId(iid, HostInterfaceIds[HostApi14]))
+    face = host->api14;
+  *out = static_cast<IUnknown *>(face);
+  if (!face) return E_NOINTERFACE;
+  host->references++;
+  return S_OK;
+}
+
+ULONG FmFace::AddRef() { return (ULONG)++host->references; }
+ULONG FmFace::Release() { return ::Release(host); }
+
 FmHost *FmHostNew(FmSession *session) {
   FmHost *h = new FmHost;
   h->session = session;
-  h->api0 = FmComFace{kTables.api0, h};
-  h->api13 = FmComFace{kTables.api13, h};
-  h->api14 = FmComFace{kTables.api14, h};
+  h->api0 = new FmApi0;
+  h->api13 = new FmApi13;
+  h->api14 = new FmApi14;
+  for (FmFace *face : {h->api0, h->api13, h->api14}) face->host = h;
   return h;
 }
 
 void FmHostFree(FmHost *h) {
   if (!h) return;
   FmHostReleaseSink(h);
-  ReleaseSlot(FmHostObject(h));
+  Release(h);
 }
 
-IUnknown *FmHostObject(FmHost *h) { return reinterpret_cast<IUnknown *>(&h->api0); }
+IUnknown *FmHostObject(FmHost *h) { return h->api0; }
 FmSession *FmHostSession(FmHost *h) { return h->session; }
 
 void FmHostSetKeepsMemory(FmHost *h, bool keeps) { h->keepsMemory = keeps; }
@@ -854,15 +1113,14 @@ void FmHostReleaseSink(FmHost *h) {
   h->references++;
   FmHostQuit(h);
   DropSink(h);
-  ReleaseSlot(FmHostObject(h));
+  Release(h);
 }
 
 // ---- Loading a plug-in library --------------------------------------------------------
 
 typedef int (*ClientInitFn)(HINSTANCE, IUnknown *, IUnknown *, PropValList *);
 
-bool FmHostLoadClient(FmHost *h, const char *path, FmClientLibrary *library,
-                      std::string *message) {
+bool FmHostLoadClient(FmHost *h, const char *path, FmClientLibrary *library, std::string *message) {
   *library = FmClientLibrary();
   library->module = LoadLibraryA(path);
   if (!library->module) {
@@ -871,14 +1129,14 @@ bool FmHostLoadClient(FmHost *h, const char *path, FmClientLibrary *library,
   }
   // Through void (*)(void), the type g++ lets stand for any function.
   ClientInitFn init = reinterpret_cast<ClientInitFn>(
-      reinterpret_cast<AnySlot>(GetProcAddress(library->module, "F_ApiClientInit")));
+      reinterpret_cast<AnyFunction>(GetProcAddress(library->module, "F_ApiClientInit")));
   if (!init) {
     *message = std::string(path) + " does not export F_ApiClientInit";
     FmHostUnloadClient(library);
     return false;
   }
-  library->result = init(reinterpret_cast<HINSTANCE>(library->module), FmHostObject(h), nullptr,
-                         nullptr);
+  library->result =
+      init(reinterpret_cast<HINSTANCE>(library->module), FmHostObject(h), nullptr, nullptr);
   if (library->result != 0) {
     *message = "F_ApiClientInit answered " + std::to_string(library->result);
     return false;

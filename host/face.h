@@ -53,7 +53,7 @@ void FmHostFail(FmHost *host, int slot, FmFailureKind kind, int32_t code, int32_
 void FmHostFailAll(FmHost *host, FmFailureKind kind, int32_t code, int32_t times);
 void FmHostClearFailures(FmHost *host);
 void FmHostRecordCalls(FmHost *host, bool record);
-const std::vector<int32_t> &FmHostCalls(FmHost *host);   // slot numbers, in call order
+const std::vector<int32_t> &FmHostCalls(FmHost *host);  // slot numbers, in call order
 uint32_t FmHostCallCount(FmHost *host, int slot);
 void FmHostResetCalls(FmHost *host);
 bool FmHostHasSink(FmHost *host);

@@ -61,8 +61,10 @@ void Quote(std::string &out, const std::string &text) {
 
 void Metric(std::string &out, int32_t m) {
   char text[32];
-  if (m % kPoint == 0) snprintf(text, sizeof text, " %dpt", m / kPoint);
-  else snprintf(text, sizeof text, " 0x%X", (unsigned)m);
+  if (m % kPoint == 0)
+    snprintf(text, sizeof text, " %dpt", m / kPoint);
+  else
+    snprintf(text, sizeof text, " 0x%X", (unsigned)m);
   out += text;
 }
 
@@ -188,8 +190,8 @@ void WriteComponents(FmSession *s, std::string &out, uint32_t first, const std::
       out += "\n";
       continue;
     }
-    bool group = c->children.first || c->number == FmComponentGroup ||
-                 c->number == FmComponentFolder;
+    bool group =
+        c->children.first || c->number == FmComponentGroup || c->number == FmComponentFolder;
     out += (group ? "group " : "component ") + std::to_string(c->number);
     Quote(out, c->number == FmComponentFile ? RelativeTo(folder, c->name) : c->name);
     out += "\n";
@@ -233,13 +235,16 @@ bool Tokenize(const std::string &line, std::vector<Token> *out) {
       }
       if (++i >= line.size()) return false;
       c = line[i];
-      if (c == 'n') token.text += '\n';
-      else if (c == 't') token.text += '\t';
+      if (c == 'n')
+        token.text += '\n';
+      else if (c == 't')
+        token.text += '\t';
       else if (c == 'x' && i + 2 < line.size() && isxdigit((unsigned char)line[i + 1]) &&
                isxdigit((unsigned char)line[i + 2])) {
         token.text += (char)strtol(line.substr(i + 1, 2).c_str(), nullptr, 16);
         i += 2;
-      } else token.text += c;
+      } else
+        token.text += c;
     }
     i++;
     out->push_back(token);
@@ -251,8 +256,10 @@ bool Number(const Token &t, int32_t *out) {
   if (t.quoted || t.text.empty()) return false;
   char *end;
   long long value = strtoll(t.text.c_str(), &end, 0);
-  if (*end == 'p' && end[1] == 't' && !end[2]) value *= kPoint;
-  else if (*end) return false;
+  if (*end == 'p' && end[1] == 't' && !end[2])
+    value *= kPoint;
+  else if (*end)
+    return false;
   if (value < INT32_MIN || value > INT32_MAX) return false;
   *out = (int32_t)value;
   return true;
@@ -279,9 +286,9 @@ struct Reader {
   uint32_t doc;
   uint32_t frame = 0;
   uint32_t lastParagraph = 0;
-  std::vector<TableLevel> tables;                  // open table blocks
-  std::vector<std::deque<uint32_t>> anchors;       // tables awaiting their block
-  std::vector<uint32_t> groups;                    // open book groups
+  std::vector<TableLevel> tables;             // open table blocks
+  std::vector<std::deque<uint32_t>> anchors;  // tables awaiting their block
+  std::vector<uint32_t> groups;               // open book groups
   std::string folder;
   bool noSelection = false;
 };
@@ -374,8 +381,8 @@ bool ReadCell(Reader &r) {
   if (r.tables.empty() || !r.tables.back().row) return false;
   CloseCell(r);
   TableLevel &level = r.tables.back();
-  uint32_t next = level.cell ? FmFind(r.s, level.cell)->next
-                             : FmFind(r.s, level.row)->children.first;
+  uint32_t next =
+      level.cell ? FmFind(r.s, level.cell)->next : FmFind(r.s, level.row)->children.first;
   if (!next) return false;  // more cells than the table has columns
   level.cell = next;
   return true;

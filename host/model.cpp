@@ -27,10 +27,14 @@ FmDocData *DocData(FmSession *s, uint32_t doc) {
 
 std::unordered_map<std::string, uint32_t> *NameMap(FmDocData *data, FmObjectType type) {
   switch (type) {
-    case ObjVariableFormat: return &data->variableFormatNames;
-    case ObjParagraphFormat: return &data->paragraphFormatNames;
-    case ObjTableFormat: return &data->tableFormatNames;
-    default: return nullptr;
+    case ObjVariableFormat:
+      return &data->variableFormatNames;
+    case ObjParagraphFormat:
+      return &data->paragraphFormatNames;
+    case ObjTableFormat:
+      return &data->tableFormatNames;
+    default:
+      return nullptr;
   }
 }
 
@@ -78,9 +82,7 @@ FmValue TextValue(const std::string &text) {
 
 // The codes that name structure rather than style: never kept in a
 // paragraph's style list when a format's list is applied to it.
-bool IsStructural(int32_t prop) {
-  return prop < FmPropFontSize && prop != FmPropName;
-}
+bool IsStructural(int32_t prop) { return prop < FmPropFontSize && prop != FmPropName; }
 
 FmProperty *FindStyle(FmObject *o, int32_t prop) {
   for (FmProperty &p : o->props)
@@ -89,8 +91,10 @@ FmProperty *FindStyle(FmObject *o, int32_t prop) {
 }
 
 void SetStyle(FmObject *o, int32_t prop, const FmValue &value) {
-  if (FmProperty *p = FindStyle(o, prop)) p->value = value;
-  else o->props.push_back({prop, value});
+  if (FmProperty *p = FindStyle(o, prop))
+    p->value = value;
+  else
+    o->props.push_back({prop, value});
 }
 
 // ---- Getting ----------------------------------------------------------------
@@ -99,13 +103,20 @@ uint32_t FirstOf(const FmChain &c) { return c.first; }
 
 FmValue GetSession(FmSession *s, int32_t prop) {
   switch (prop) {
-    case FmPropActiveDoc: return FmIdValue(s->activeDoc);
-    case FmPropActiveBook: return FmIdValue(s->activeBook);
-    case FmPropFirstOpenDoc: return FmIdValue(s->firstOpenDoc);
-    case FmPropFirstOpenBook: return FmIdValue(s->firstOpenBook);
-    case FmPropHostDirectory: return TextValue(FmPathToClient(s->hostDirectory.c_str()));
-    case FmPropSessionDisplaying: return FmIntValue(s->displaying);
-    default: return FmValue();
+    case FmPropActiveDoc:
+      return FmIdValue(s->activeDoc);
+    case FmPropActiveBook:
+      return FmIdValue(s->activeBook);
+    case FmPropFirstOpenDoc:
+      return FmIdValue(s->firstOpenDoc);
+    case FmPropFirstOpenBook:
+      return FmIdValue(s->firstOpenBook);
+    case FmPropHostDirectory:
+      return TextValue(FmPathToClient(s->hostDirectory.c_str()));
+    case FmPropSessionDisplaying:
+      return FmIntValue(s->displaying);
+    default:
+      return FmValue();
   }
 }
 
@@ -113,24 +124,39 @@ FmValue GetDocument(FmObject *o, int32_t prop) {
   FmDocData *d = o->data.get();
   if (d->isBook) {
     switch (prop) {
-      case FmPropName: return TextValue(o->name);
-      case FmPropFirstComponent: return FmIdValue(o->children.first);
-      case FmPropStatusLine: return TextValue(d->statusLine);
-      case FmPropNextOpenBook: return FmIdValue(d->nextOpen);
-      default: return FmValue();
+      case FmPropName:
+        return TextValue(o->name);
+      case FmPropFirstComponent:
+        return FmIdValue(o->children.first);
+      case FmPropStatusLine:
+        return TextValue(d->statusLine);
+      case FmPropNextOpenBook:
+        return FmIdValue(d->nextOpen);
+      default:
+        return FmValue();
     }
   }
   switch (prop) {
-    case FmPropName: return TextValue(o->name);
-    case FmPropNextOpenDoc: return FmIdValue(d->nextOpen);
-    case FmPropFirstVariable: return FmIdValue(FirstOf(d->variables));
-    case FmPropFirstVariableFormat: return FmIdValue(FirstOf(d->variableFormats));
-    case FmPropFirstTable: return FmIdValue(FirstOf(d->tables));
-    case FmPropFirstParagraphFormat: return FmIdValue(FirstOf(d->paragraphFormats));
-    case FmPropMainFlow: return FmIdValue(d->mainFlow);
-    case FmPropTextSelection: return RangeValue(d->selection);
-    case FmPropDocScanSetting: return FmIntValue(d->scanSetting);
-    default: return FmValue();
+    case FmPropName:
+      return TextValue(o->name);
+    case FmPropNextOpenDoc:
+      return FmIdValue(d->nextOpen);
+    case FmPropFirstVariable:
+      return FmIdValue(FirstOf(d->variables));
+    case FmPropFirstVariableFormat:
+      return FmIdValue(FirstOf(d->variableFormats));
+    case FmPropFirstTable:
+      return FmIdValue(FirstOf(d->tables));
+    case FmPropFirstParagraphFormat:
+      return FmIdValue(FirstOf(d->paragraphFormats));
+    case FmPropMainFlow:
+      return FmIdValue(d->mainFlow);
+    case FmPropTextSelection:
+      return RangeValue(d->selection);
+    case FmPropDocScanSetting:
+      return FmIntValue(d->scanSetting);
+    default:
+      return FmValue();
   }
 }
 
@@ -142,8 +168,10 @@ FmValue GetStyled(FmObject *o, int32_t prop) {
 
 FmValue GetMenuItem(FmSession *s, FmObject *o, int32_t prop) {
   switch (prop) {
-    case FmPropName: return TextValue(o->name);
-    case FmPropMenuItemLabel: return TextValue(o->text);
+    case FmPropName:
+      return TextValue(o->name);
+    case FmPropMenuItemLabel:
+      return TextValue(o->text);
     case FmPropNextMenuItem: {
       FmObject *menu = FmFind(s, o->parent);
       if (!menu) return FmIdValue(0);
@@ -155,14 +183,16 @@ FmValue GetMenuItem(FmSession *s, FmObject *o, int32_t prop) {
       return FmIdValue(o->items.empty() ? 0 : o->items.front());
     case FmPropCommandNumber:
       return o->type == ObjCommand ? FmIntValue(o->number) : FmValue();
-    default: return FmValue();
+    default:
+      return FmValue();
   }
 }
 
 FmValue GetObject(FmSession *s, FmObject *o, int32_t prop) {
   switch (o->type) {
     case ObjDocument:
-    case ObjBook: return GetDocument(o, prop);
+    case ObjBook:
+      return GetDocument(o, prop);
     case ObjVariableFormat:
       switch (prop) {
         case FmPropName: {
@@ -170,10 +200,14 @@ FmValue GetObject(FmSession *s, FmObject *o, int32_t prop) {
           v.nullText = o->nullName;
           return v;
         }
-        case FmPropNextVariableFormat: return FmIdValue(o->next);
-        case FmPropVariableFormatIsSystem: return FmIntValue(o->number);
-        case FmPropVariableFormatDefinition: return TextValue(o->text);
-        default: return FmValue();
+        case FmPropNextVariableFormat:
+          return FmIdValue(o->next);
+        case FmPropVariableFormatIsSystem:
+          return FmIntValue(o->number);
+        case FmPropVariableFormatDefinition:
+          return TextValue(o->text);
+        default:
+          return FmValue();
       }
     case ObjVariable:
       if (prop == FmPropNextVariable) return FmIdValue(o->next);
@@ -203,12 +237,18 @@ FmValue GetObject(FmSession *s, FmObject *o, int32_t prop) {
       return GetStyled(o, prop);
     case ObjTable:
       switch (prop) {
-        case FmPropNextTable: return FmIdValue(o->next);
-        case FmPropFirstRow: return FmIdValue(o->children.first);
-        case FmPropColumnWidths: return MetricsValue(o->metrics);
-        case FmPropNewTableOption: return FmIntValue(o->number);
-        case FmPropTableFormat: return TextValue(o->text);
-        default: return FmValue();
+        case FmPropNextTable:
+          return FmIdValue(o->next);
+        case FmPropFirstRow:
+          return FmIdValue(o->children.first);
+        case FmPropColumnWidths:
+          return MetricsValue(o->metrics);
+        case FmPropNewTableOption:
+          return FmIntValue(o->number);
+        case FmPropTableFormat:
+          return TextValue(o->text);
+        default:
+          return FmValue();
       }
     case ObjRow:
       if (prop == FmPropNextRow) return FmIdValue(o->next);
@@ -216,16 +256,23 @@ FmValue GetObject(FmSession *s, FmObject *o, int32_t prop) {
       return FmValue();
     case ObjComponent:
       switch (prop) {
-        case FmPropName: return TextValue(o->name);
-        case FmPropNextComponent: return FmIdValue(o->next);
-        case FmPropFirstChildComponent: return FmIdValue(o->children.first);
-        case FmPropParentComponent: return FmIdValue(o->parent);
-        case FmPropComponentType: return FmIntValue(o->number);
-        default: return FmValue();
+        case FmPropName:
+          return TextValue(o->name);
+        case FmPropNextComponent:
+          return FmIdValue(o->next);
+        case FmPropFirstChildComponent:
+          return FmIdValue(o->children.first);
+        case FmPropParentComponent:
+          return FmIdValue(o->parent);
+        case FmPropComponentType:
+          return FmIntValue(o->number);
+        default:
+          return FmValue();
       }
     case ObjMenu:
     case ObjCommand:
-    case ObjSeparator: return GetMenuItem(s, o, prop);
+    case ObjSeparator:
+      return GetMenuItem(s, o, prop);
   }
   return FmValue();
 }
@@ -250,8 +297,10 @@ int SetSession(FmSession *s, int32_t prop, const FmValue &v) {
       return FmOk;
     case FmPropFirstOpenDoc:
     case FmPropFirstOpenBook:
-    case FmPropHostDirectory: return FmErrReadOnly;
-    default: return FmOk;  // not carried: nothing changes
+    case FmPropHostDirectory:
+      return FmErrReadOnly;
+    default:
+      return FmOk;  // not carried: nothing changes
   }
 }
 
@@ -285,7 +334,8 @@ int SetDocument(FmSession *s, FmObject *o, int32_t prop, const FmValue &v) {
       if (!IsNumeric(v)) return FmErrBadArgument;
       d->scanSetting = v.number;
       return FmOk;
-    default: return GetDocument(o, prop).type ? FmErrReadOnly : FmOk;
+    default:
+      return GetDocument(o, prop).type ? FmErrReadOnly : FmOk;
   }
 }
 
@@ -317,8 +367,10 @@ int SetVariableFormat(FmSession *s, FmObject *o, int32_t prop, const FmValue &v)
       o->text = v.text;
       return FmOk;
     case FmPropNextVariableFormat:
-    case FmPropVariableFormatIsSystem: return FmErrReadOnly;
-    default: return FmOk;
+    case FmPropVariableFormatIsSystem:
+      return FmErrReadOnly;
+    default:
+      return FmOk;
   }
 }
 
@@ -356,16 +408,20 @@ int SetTable(FmObject *o, int32_t prop, const FmValue &v) {
       if (v.numbers.size() != o->metrics.size()) return FmErrBadArgument;
       o->metrics = v.numbers;
       return FmOk;
-    default: return FmOk;
+    default:
+      return FmOk;
   }
 }
 
 int SetObject(FmSession *s, FmObject *o, int32_t prop, const FmValue &v) {
   switch (o->type) {
     case ObjDocument:
-    case ObjBook: return SetDocument(s, o, prop, v);
-    case ObjVariableFormat: return SetVariableFormat(s, o, prop, v);
-    case ObjVariable: return SetVariable(s, o, prop, v);
+    case ObjBook:
+      return SetDocument(s, o, prop, v);
+    case ObjVariableFormat:
+      return SetVariableFormat(s, o, prop, v);
+    case ObjVariable:
+      return SetVariable(s, o, prop, v);
     case ObjParagraphFormat:
     case ObjParagraph:
       if (o->type == ObjParagraph && prop == FmPropParagraphKeepFormat) {
@@ -390,7 +446,8 @@ int SetObject(FmSession *s, FmObject *o, int32_t prop, const FmValue &v) {
         return FmOk;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return GetObject(s, o, prop).type ? FmErrReadOnly : FmOk;
 }
@@ -500,17 +557,25 @@ uint32_t FmNewObject(FmSession *s, FmObjectType type, uint32_t doc) {
 void FmChainInsertAfter(FmSession *s, FmChain &chain, uint32_t after, FmObject *o) {
   o->prev = after;
   o->next = after ? FmFind(s, after)->next : chain.first;
-  if (o->next) FmFind(s, o->next)->prev = o->id;
-  else chain.last = o->id;
-  if (after) FmFind(s, after)->next = o->id;
-  else chain.first = o->id;
+  if (o->next)
+    FmFind(s, o->next)->prev = o->id;
+  else
+    chain.last = o->id;
+  if (after)
+    FmFind(s, after)->next = o->id;
+  else
+    chain.first = o->id;
 }
 
 void FmChainRemove(FmSession *s, FmChain &chain, FmObject *o) {
-  if (o->prev) FmFind(s, o->prev)->next = o->next;
-  else chain.first = o->next;
-  if (o->next) FmFind(s, o->next)->prev = o->prev;
-  else chain.last = o->prev;
+  if (o->prev)
+    FmFind(s, o->prev)->next = o->next;
+  else
+    chain.first = o->next;
+  if (o->next)
+    FmFind(s, o->next)->prev = o->prev;
+  else
+    chain.last = o->prev;
   o->prev = o->next = 0;
 }
 
@@ -577,32 +642,44 @@ namespace {
 std::vector<int32_t> CarriedProps(FmObject *o) {
   switch (o->type) {
     case ObjDocument:
-      return {FmPropName,           FmPropNextOpenDoc,          FmPropFirstVariable,
-              FmPropFirstVariableFormat, FmPropFirstTable,     FmPropFirstParagraphFormat,
-              FmPropMainFlow,       FmPropTextSelection,        FmPropDocScanSetting};
-    case ObjBook: return {FmPropName, FmPropFirstComponent, FmPropStatusLine, FmPropNextOpenBook};
+      return {FmPropName,          FmPropNextOpenDoc,
+              FmPropFirstVariable, FmPropFirstVariableFormat,
+              FmPropFirstTable,    FmPropFirstParagraphFormat,
+              FmPropMainFlow,      FmPropTextSelection,
+              FmPropDocScanSetting};
+    case ObjBook:
+      return {FmPropName, FmPropFirstComponent, FmPropStatusLine, FmPropNextOpenBook};
     case ObjVariableFormat:
       return {FmPropName, FmPropNextVariableFormat, FmPropVariableFormatIsSystem,
               FmPropVariableFormatDefinition};
-    case ObjVariable: return {FmPropNextVariable, FmPropVariableFormat};
-    case ObjParagraphFormat: return {FmPropName};  // its style list follows
-    case ObjParagraph: return {FmPropName, FmPropParagraphKeepFormat};
-    case ObjTableFormat: return {FmPropName, FmPropColumnWidths};
-    case ObjFlow: return {FmPropFirstTextFrame, FmPropLastTextFrame};
-    case ObjTextFrame: return {FmPropFirstParagraph, FmPropLastParagraph};
+    case ObjVariable:
+      return {FmPropNextVariable, FmPropVariableFormat};
+    case ObjParagraphFormat:
+      return {FmPropName};  // its style list follows
+    case ObjParagraph:
+      return {FmPropName, FmPropParagraphKeepFormat};
+    case ObjTableFormat:
+      return {FmPropName, FmPropColumnWidths};
+    case ObjFlow:
+      return {FmPropFirstTextFrame, FmPropLastTextFrame};
+    case ObjTextFrame:
+      return {FmPropFirstParagraph, FmPropLastParagraph};
     case ObjTable:
       return {FmPropNextTable, FmPropFirstRow, FmPropColumnWidths, FmPropNewTableOption,
               FmPropTableFormat};
-    case ObjRow: return {FmPropNextRow, FmPropFirstCell};
+    case ObjRow:
+      return {FmPropNextRow, FmPropFirstCell};
     case ObjCell:
       return {FmPropNextCell, FmPropFirstParagraph, FmPropLastParagraph, FmPropCellColumn};
     case ObjComponent:
       return {FmPropName, FmPropNextComponent, FmPropFirstChildComponent, FmPropParentComponent,
               FmPropComponentType};
-    case ObjMenu: return {FmPropName, FmPropMenuItemLabel, FmPropNextMenuItem, FmPropFirstMenuItem};
+    case ObjMenu:
+      return {FmPropName, FmPropMenuItemLabel, FmPropNextMenuItem, FmPropFirstMenuItem};
     case ObjCommand:
       return {FmPropName, FmPropMenuItemLabel, FmPropNextMenuItem, FmPropCommandNumber};
-    case ObjSeparator: return {FmPropName, FmPropNextMenuItem};
+    case ObjSeparator:
+      return {FmPropName, FmPropNextMenuItem};
   }
   return {};
 }
@@ -612,8 +689,8 @@ std::vector<int32_t> CarriedProps(FmObject *o) {
 int FmGetProps(FmSession *s, uint32_t doc, uint32_t object, std::vector<FmProperty> *out) {
   out->clear();
   if (!doc && !object) {
-    for (int32_t prop : {FmPropActiveDoc, FmPropActiveBook, FmPropFirstOpenDoc,
-                         FmPropHostDirectory, FmPropSessionDisplaying})
+    for (int32_t prop : {FmPropActiveDoc, FmPropActiveBook, FmPropFirstOpenDoc, FmPropHostDirectory,
+                         FmPropSessionDisplaying})
       out->push_back({prop, GetSession(s, prop)});
     return FmOk;
   }
@@ -643,15 +720,21 @@ int FmGetNamedObject(FmSession *s, uint32_t doc, int32_t kind, const char *name,
   *out = 0;
   if (!name) return FmErrBadArgument;
   const std::unordered_map<std::string, uint32_t> *names = nullptr;
-  if (kind == FmKindMenu) names = &s->menuNames;
-  else if (kind == FmKindMenuSeparator) names = &s->separatorNames;
-  else if (kind == FmKindCommand) names = &s->commandNames;
+  if (kind == FmKindMenu)
+    names = &s->menuNames;
+  else if (kind == FmKindMenuSeparator)
+    names = &s->separatorNames;
+  else if (kind == FmKindCommand)
+    names = &s->commandNames;
   else if (doc) {
     FmDocData *d = DocData(s, doc);
     if (!d) return FmErrBadDocument;
-    if (kind == FmKindVariableFormat) names = &d->variableFormatNames;
-    else if (kind == FmKindParagraphFormat) names = &d->paragraphFormatNames;
-    else if (kind == FmKindTableFormat) names = &d->tableFormatNames;
+    if (kind == FmKindVariableFormat)
+      names = &d->variableFormatNames;
+    else if (kind == FmKindParagraphFormat)
+      names = &d->paragraphFormatNames;
+    else if (kind == FmKindTableFormat)
+      names = &d->tableFormatNames;
   }
   if (!names) return FmErrNotFound;  // the session holds no formats
   auto found = names->find(name);
@@ -665,11 +748,19 @@ int FmDeleteObject(FmSession *s, uint32_t doc, uint32_t object) {
   if (!o) return FmFindDoc(s, doc) ? FmErrBadObject : FmErrBadDocument;
   int error = FmErrNotAllowed;
   switch (o->type) {
-    case ObjVariableFormat: error = DeleteVariableFormat(s, o); break;
+    case ObjVariableFormat:
+      error = DeleteVariableFormat(s, o);
+      break;
     case ObjParagraphFormat:
-    case ObjTableFormat: error = DeleteFormat(s, o); break;
-    case ObjVariable: DeleteVariable(s, o, std::string()); error = FmOk; break;
-    default: break;
+    case ObjTableFormat:
+      error = DeleteFormat(s, o);
+      break;
+    case ObjVariable:
+      DeleteVariable(s, o, std::string());
+      error = FmOk;
+      break;
+    default:
+      break;
   }
   if (!error) FmMarkModified(s, doc);
   return error;

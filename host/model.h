@@ -62,14 +62,14 @@ enum FmProp : int32_t {
   FmPropParentComponent = 2325,
   FmPropComponentType = 2329,
   // This host's own codes, for what the tools never read.
-  FmPropFirstOpenBook = 3000,    // session: first open book
-  FmPropNextOpenBook = 3001,     // book: next open book
-  FmPropFirstTextFrame = 3002,   // flow
-  FmPropNextParagraph = 3003,    // paragraph: next one in its frame or cell
-  FmPropFontSize = 3004,         // paragraph format and paragraph (metric)
-  FmPropSpaceBelow = 3005,       // paragraph format and paragraph (metric)
-  FmPropTableFormat = 3006,      // table: its format's name (string)
-  FmPropCommandNumber = 3007,    // command (int)
+  FmPropFirstOpenBook = 3000,         // session: first open book
+  FmPropNextOpenBook = 3001,          // book: next open book
+  FmPropFirstTextFrame = 3002,        // flow
+  FmPropNextParagraph = 3003,         // paragraph: next one in its frame or cell
+  FmPropFontSize = 3004,              // paragraph format and paragraph (metric)
+  FmPropSpaceBelow = 3005,            // paragraph format and paragraph (metric)
+  FmPropTableFormat = 3006,           // table: its format's name (string)
+  FmPropCommandNumber = 3007,         // command (int)
   FmPropFirstParagraphFormat = 3008,  // document
   FmPropNextParagraphFormat = 3009,   // paragraph format
 };
@@ -79,7 +79,7 @@ enum FmKind : int32_t {
   FmKindParagraphFormat = 32,
   FmKindTableFormat = 38,  // this host's own code
   FmKindMenu = 55,
-  FmKindCommand = 56,      // this host's own code
+  FmKindCommand = 56,  // this host's own code
   FmKindMenuSeparator = 57,
 };
 
@@ -95,26 +95,26 @@ enum FmComponentType : int32_t {
 // out-parameter.
 enum FmError : int32_t {
   FmOk = 0,
-  FmErrBadDocument = -2,   // unknown or closed document or book id
-  FmErrBadObject = -3,     // unknown object id, or one of another document
-  FmErrNotFound = -6,      // a named object that does not exist
-  FmErrSystemFormat = -7,  // a system variable format cannot be deleted
-  FmErrBadName = -8,       // an empty format name
-  FmErrDuplicateName = -9, // a name another format already has
-  FmErrNoFile = -10,       // a path that names no document or book
-  FmErrBadArgument = -11,  // a null pointer, a bad count or an impossible request
-  FmErrBadFile = -12,      // a file whose contents cannot be read
-  FmErrReadOnly = -13,     // a property that cannot be written
-  FmErrNotAllowed = -14,   // an operation this object does not support
-  FmErrInjected = -99,     // the default code of an injected host error
+  FmErrBadDocument = -2,    // unknown or closed document or book id
+  FmErrBadObject = -3,      // unknown object id, or one of another document
+  FmErrNotFound = -6,       // a named object that does not exist
+  FmErrSystemFormat = -7,   // a system variable format cannot be deleted
+  FmErrBadName = -8,        // an empty format name
+  FmErrDuplicateName = -9,  // a name another format already has
+  FmErrNoFile = -10,        // a path that names no document or book
+  FmErrBadArgument = -11,   // a null pointer, a bad count or an impossible request
+  FmErrBadFile = -12,       // a file whose contents cannot be read
+  FmErrReadOnly = -13,      // a property that cannot be written
+  FmErrNotAllowed = -14,    // an operation this object does not support
+  FmErrInjected = -99,      // the default code of an injected host error
 };
 
 // Text item types of FmGetText; a request passes an OR of them.
 enum FmTextItemType : int32_t {
   FmTextItemString = 1,
-  FmTextItemVariable = 2,     // payload: the variable's id
-  FmTextItemTableAnchor = 4,  // payload: the table's id
-  FmTextItemParagraphEnd = 8, // between two paragraphs of a range
+  FmTextItemVariable = 2,      // payload: the variable's id
+  FmTextItemTableAnchor = 4,   // payload: the table's id
+  FmTextItemParagraphEnd = 8,  // between two paragraphs of a range
 };
 
 enum : int32_t { FmOffsetEnd = 0x50000000 };
@@ -161,8 +161,8 @@ struct FmProperty {
 struct FmTextItem {
   int32_t offset;
   int32_t type;
-  uint32_t object;  // variable or table id of non-string items
-  std::string text; // string items
+  uint32_t object;   // variable or table id of non-string items
+  std::string text;  // string items
 };
 
 // ---- Objects -----------------------------------------------------------
@@ -205,8 +205,8 @@ struct FmDocData {
   uint32_t mainFlow = 0;
   FmTextRange selection = {};
   int32_t scanSetting = 0;
-  std::string statusLine;                 // books
-  std::vector<uint32_t> objects;          // every object made inside it
+  std::string statusLine;         // books
+  std::vector<uint32_t> objects;  // every object made inside it
   std::unordered_map<std::string, uint32_t> variableFormatNames, paragraphFormatNames,
       tableFormatNames;
 };
@@ -214,26 +214,26 @@ struct FmDocData {
 struct FmObject {
   FmObjectType type;
   uint32_t id = 0;
-  uint32_t doc = 0;     // the document or book it lives in; 0 for top-level objects
-  uint32_t parent = 0;  // container: frame or cell of a paragraph, paragraph of an
-                        // anchored object, flow of a frame, table of a row, row of
-                        // a cell, enclosing component; the menu a menu item was
-                        // last added to
-  uint32_t prev = 0, next = 0;  // siblings in the parent's (or document's) chain
-  FmChain children;             // frames, paragraphs, rows, cells, components
-  std::string name;   // paths of documents, books and files; names of formats;
-                      // tags of menus and commands; names of separators
-  std::string text;   // definition of a variable format; label of a menu item;
-                      // format tag of a paragraph; table format of a table
-  uint32_t link = 0;  // variable: its format
-  int32_t number = 0; // system flag; keep-format flag; component type; cell
-                      // column; row kind; command number; new-table option
-  bool nullName = false;       // a format renamed to an absent text
-  std::vector<uint32_t> cells;       // paragraph content
-  std::vector<FmProperty> props;     // paragraph formats and paragraphs
-  std::vector<int32_t> metrics;      // column widths of tables and table formats
-  std::vector<uint32_t> items;       // menu entries
-  std::unique_ptr<FmDocData> data;   // documents and books
+  uint32_t doc = 0;                 // the document or book it lives in; 0 for top-level objects
+  uint32_t parent = 0;              // container: frame or cell of a paragraph, paragraph of an
+                                    // anchored object, flow of a frame, table of a row, row of
+                                    // a cell, enclosing component; the menu a menu item was
+                                    // last added to
+  uint32_t prev = 0, next = 0;      // siblings in the parent's (or document's) chain
+  FmChain children;                 // frames, paragraphs, rows, cells, components
+  std::string name;                 // paths of documents, books and files; names of formats;
+                                    // tags of menus and commands; names of separators
+  std::string text;                 // definition of a variable format; label of a menu item;
+                                    // format tag of a paragraph; table format of a table
+  uint32_t link = 0;                // variable: its format
+  int32_t number = 0;               // system flag; keep-format flag; component type; cell
+                                    // column; row kind; command number; new-table option
+  bool nullName = false;            // a format renamed to an absent text
+  std::vector<uint32_t> cells;      // paragraph content
+  std::vector<FmProperty> props;    // paragraph formats and paragraphs
+  std::vector<int32_t> metrics;     // column widths of tables and table formats
+  std::vector<uint32_t> items;      // menu entries
+  std::unique_ptr<FmDocData> data;  // documents and books
 };
 
 // ---- Session -----------------------------------------------------------
@@ -258,9 +258,9 @@ enum FmEventType { EventAlert, EventChoice, EventStatusLine, EventConsole, Event
 
 struct FmEvent {
   FmEventType type;
-  int32_t kind;          // alert kind; chosen index
+  int32_t kind;  // alert kind; chosen index
   int32_t answer;
-  uint32_t object;       // the book of a status line, the document saved
+  uint32_t object;  // the book of a status line, the document saved
   const std::string *text;
 };
 
@@ -272,10 +272,10 @@ struct FmSession {
   uint32_t firstOpenDoc = 0, lastOpenDoc = 0;
   uint32_t firstOpenBook = 0, lastOpenBook = 0;
   int32_t displaying = 1;
-  std::string hostDirectory;  // native path
-  std::unordered_map<std::string, uint32_t> openByPath;   // folded path -> id
-  std::unordered_map<std::string, std::string> files;     // folded path -> contents
-  std::unordered_map<std::string, std::string> filePaths; // folded path -> path as given
+  std::string hostDirectory;                               // native path
+  std::unordered_map<std::string, uint32_t> openByPath;    // folded path -> id
+  std::unordered_map<std::string, std::string> files;      // folded path -> contents
+  std::unordered_map<std::string, std::string> filePaths;  // folded path -> path as given
   bool readDisk = false;   // paths missing from the file table are read from disk
   bool writeDisk = false;  // saves are also written to disk
   std::unordered_map<std::string, uint32_t> menuNames, separatorNames, commandNames;
@@ -294,14 +294,15 @@ struct FmSession {
 };
 
 // The main menus and separators every session starts with.
-extern const char *const FmMainMenus[3];  // "!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"
+extern const char
+    *const FmMainMenus[3];  // "!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"
 
 FmSession *FmSessionNew(const char *hostDirectory);
 void FmSessionFree(FmSession *session);
 
 FmObject *FmFind(FmSession *session, uint32_t id);
 FmObject *FmFindIn(FmSession *session, uint32_t doc, uint32_t id);  // an object of that document
-FmObject *FmFindDoc(FmSession *session, uint32_t doc);   // an open document or book
+FmObject *FmFindDoc(FmSession *session, uint32_t doc);              // an open document or book
 uint32_t FmNewObject(FmSession *session, FmObjectType type, uint32_t doc);
 void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmObject *object);
 void FmChainRemove(FmSession *session, FmChain &chain, FmObject *object);
@@ -312,21 +313,25 @@ void FmMarkModified(FmSession *session, uint32_t doc);
 // doc 0 and object 0 address the session; documents, books and menu objects
 // are addressed with doc 0 (or their own id); other objects with their doc.
 int FmGetValue(FmSession *session, uint32_t doc, uint32_t object, int32_t prop, FmValue *out);
-int FmSetValue(FmSession *session, uint32_t doc, uint32_t object, int32_t prop, const FmValue &value);
+int FmSetValue(FmSession *session, uint32_t doc, uint32_t object, int32_t prop,
+               const FmValue &value);
 int FmGetProps(FmSession *session, uint32_t doc, uint32_t object, std::vector<FmProperty> *out);
-int FmSetProps(FmSession *session, uint32_t doc, uint32_t object, const std::vector<FmProperty> &props);
+int FmSetProps(FmSession *session, uint32_t doc, uint32_t object,
+               const std::vector<FmProperty> &props);
 
 FmValue FmIntValue(int32_t number);
 FmValue FmIdValue(uint32_t id);
 FmValue FmMetricValue(int32_t metric);
 FmValue FmStringValue(const char *text);  // null gives an absent text
 
-int FmGetNamedObject(FmSession *session, uint32_t doc, int32_t kind, const char *name, uint32_t *out);
+int FmGetNamedObject(FmSession *session, uint32_t doc, int32_t kind, const char *name,
+                     uint32_t *out);
 int FmDeleteObject(FmSession *session, uint32_t doc, uint32_t object);
 
 // ---- Text ----------------------------------------------------------------
 
-int FmAddText(FmSession *session, uint32_t doc, FmTextLoc where, const char *text, FmTextLoc *after);
+int FmAddText(FmSession *session, uint32_t doc, FmTextLoc where, const char *text,
+              FmTextLoc *after);
 int FmGetText(FmSession *session, uint32_t doc, const FmTextRange &range, int32_t itemTypes,
               std::vector<FmTextItem> *out);
 int FmNewTable(FmSession *session, uint32_t doc, const char *format, int32_t columns,
@@ -341,13 +346,13 @@ void FmAddTableRows(FmSession *session, uint32_t table, int32_t rows, int32_t ki
 // ---- Documents, books and files -----------------------------------------
 
 int FmNewCustomDocument(FmSession *session, int32_t width, int32_t height, int32_t columns,
-                        int32_t gap, int32_t top, int32_t bottom, int32_t inside,
-                        int32_t outside, int32_t sidedness, int32_t visible, uint32_t *out);
-uint32_t FmNewDocument(FmSession *session, const char *path);  // the default formats, open
+                        int32_t gap, int32_t top, int32_t bottom, int32_t inside, int32_t outside,
+                        int32_t sidedness, int32_t visible, uint32_t *out);
+uint32_t FmNewDocument(FmSession *session, const char *path);       // the default formats, open
 uint32_t FmNewEmptyDocument(FmSession *session, const char *path);  // one empty frame, no formats
-uint32_t FmNewBook(FmSession *session, const char *path);      // open, empty
-int FmAddVariableFormat(FmSession *session, uint32_t doc, const char *name,
-                        const char *definition, int32_t system, uint32_t *out);
+uint32_t FmNewBook(FmSession *session, const char *path);           // open, empty
+int FmAddVariableFormat(FmSession *session, uint32_t doc, const char *name, const char *definition,
+                        int32_t system, uint32_t *out);
 int FmAddParagraphFormat(FmSession *session, uint32_t doc, const char *name, uint32_t *out);
 int FmAddTableFormat(FmSession *session, uint32_t doc, const char *name, int32_t columnWidth,
                      uint32_t *out);
@@ -382,5 +387,5 @@ int32_t FmChooseFromList(FmSession *session, const char *title,
                          const std::vector<std::string> &items, int32_t defaultIndex,
                          int32_t *index);
 void FmConsolePrint(FmSession *session, const char *text);
-void FmReport(FmSession *session, FmEventType type, int32_t kind, int32_t answer,
-              uint32_t object, const std::string *text);
+void FmReport(FmSession *session, FmEventType type, int32_t kind, int32_t answer, uint32_t object,
+              const std::string *text);

@@ -5,6 +5,6 @@
 
 #include <string>
 
-std::string FmPathToClient(const char *nativePath);  // Z:\... from /...
-std::string FmPathToNative(const char *clientPath);  // /... from Z:\...; others unchanged
+std::string FmPathToClient(const char *nativePath);          // Z:\... from /...
+std::string FmPathToNative(const char *clientPath);          // /... from Z:\...; others unchanged
 std::string FmPathDirectory(const std::string &clientPath);  // without the last component

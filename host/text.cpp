@@ -6,7 +6,7 @@
 
 namespace {
 
-const int32_t kMaxTableCells = 1000000;    // more is a caller's mistake, not a table
+const int32_t kMaxTableCells = 1000000;        // more is a caller's mistake, not a table
 const int32_t kDefaultColumnWidth = 0x6C0000;  // 108 pt, when a format gives none
 
 FmObject *DocumentOf(FmSession *s, uint32_t doc) {
@@ -206,8 +206,8 @@ int FmNewTable(FmSession *s, uint32_t doc, const char *format, int32_t columns, 
   FmObject *p = ParagraphOf(s, doc, where.object);
   size_t at;
   if (!p) return FmErrBadObject;
-  if (!format || !Clamp(p, where.offset, &at) || columns < 1 || bodyRows < 1 ||
-      headingRows < 0 || footingRows < 0)
+  if (!format || !Clamp(p, where.offset, &at) || columns < 1 || bodyRows < 1 || headingRows < 0 ||
+      footingRows < 0)
     return FmErrBadArgument;
   int64_t rows = (int64_t)bodyRows + headingRows + footingRows;
   if (rows * columns > kMaxTableCells) return FmErrBadArgument;

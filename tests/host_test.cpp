@@ -42,15 +42,17 @@ TEST_F(Host, PathsAreShownInWindowsForm) {
 
 TEST_F(Host, NewDocumentHasTheDefaultFormatsAndOneEmptyParagraph) {
   uint32_t doc;
-  ASSERT_EQ(FmNewCustomDocument(s, 0x2400000, 0x3180000, 1, 0x480000, 0x480000, 0x480000,
-                                0x480000, 0x480000, 0, 1, &doc), 0);
+  ASSERT_EQ(FmNewCustomDocument(s, 0x2400000, 0x3180000, 1, 0x480000, 0x480000, 0x480000, 0x480000,
+                                0x480000, 0, 1, &doc),
+            0);
   uint32_t id;
   for (const char *name : {"Body", "Heading1", "Heading2"})
     EXPECT_EQ(FmGetNamedObject(s, doc, FmKindParagraphFormat, name, &id), 0) << name;
   EXPECT_EQ(FmGetNamedObject(s, doc, FmKindTableFormat, "Format A", &id), 0);
   uint32_t p = LastParagraph(doc);
   EXPECT_NE(p, 0u);
-  EXPECT_EQ(Id(doc, Id(doc, Id(0, doc, FmPropMainFlow), FmPropLastTextFrame), FmPropFirstParagraph), p);
+  EXPECT_EQ(Id(doc, Id(doc, Id(0, doc, FmPropMainFlow), FmPropLastTextFrame), FmPropFirstParagraph),
+            p);
   EXPECT_EQ(ParagraphText(p), "");
   FmValue selection;
   FmGetValue(s, 0, doc, FmPropTextSelection, &selection);
@@ -86,8 +88,7 @@ TEST_F(Host, AddTextSplitsParagraphsKeepingTheFormat) {
     EXPECT_NE(after.object, p);
     EXPECT_EQ(after.offset, 0);
   }
-  EXPECT_EQ(FmDescribeDocument(s, doc),
-            "[Heading1] one\n[Heading2] two\n[Body] three\n[Body] \n");
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Heading1] one\n[Heading2] two\n[Body] three\n[Body] \n");
 }
 
 TEST_F(Host, AddTextAtTheEndAndInTheMiddle) {
@@ -164,7 +165,8 @@ TEST_F(Host, NewTableHasItsRowsCellsAndFormatWidths) {
 
 TEST_F(Host, BuiltTablesReadAsTheToolsReadThem) {
   uint32_t doc = FmBuildDocument(s, nullptr);
-  uint32_t table = FmBuildTable(s, doc, "Format A", {{"Original Name", "New Name"}, {"Old", "New"}});
+  uint32_t table =
+      FmBuildTable(s, doc, "Format A", {{"Original Name", "New Name"}, {"Old", "New"}});
   uint32_t heading = Id(doc, table, FmPropFirstRow);
   EXPECT_EQ(ParagraphText(Id(doc, Id(doc, heading, FmPropFirstCell), FmPropFirstParagraph)),
             "Original Name");

@@ -181,7 +181,8 @@ TEST_F(Face, TextTablesAndProps) {
   // A paragraph format's list applied to a paragraph gives it that format.
   uint32_t heading = 0;
   ASSERT_EQ(Call<HostSlot::GetNamedObject>(api, doc, (int32_t)FmKindParagraphFormat, "Heading1",
-                                           &err, &heading), S_OK);
+                                           &err, &heading),
+            S_OK);
   PropValList props{};
   ASSERT_EQ(Call<HostSlot::GetProps>(api, doc, heading, &err, &props), S_OK);
   ASSERT_GT(props.count, 1u);
@@ -212,7 +213,8 @@ TEST_F(Face, OpenSaveCloseAndTheReturnList) {
   uint32_t opened = 0;
   PropValList returned{};
   ASSERT_EQ(Call<HostSlot::OpenDocument>(api, "Z:\\tmp\\nothing.fm", (const PropValList *)nullptr,
-                                         &err, &opened, &returned), S_OK);
+                                         &err, &opened, &returned),
+            S_OK);
   EXPECT_EQ(err, FmErrNoFile);
   EXPECT_EQ(opened, 0u);
   ASSERT_EQ(returned.count, 1u);
@@ -221,12 +223,14 @@ TEST_F(Face, OpenSaveCloseAndTheReturnList) {
   CoTaskMemFree(returned.items[0].value.payload.ints.items);
   CoTaskMemFree(returned.items);
   ASSERT_EQ(Call<HostSlot::OpenDocument>(api, "Z:\\tmp\\a.fm", (const PropValList *)nullptr, &err,
-                                         &opened, (PropValList *)nullptr), S_OK);
+                                         &opened, (PropValList *)nullptr),
+            S_OK);
   EXPECT_EQ(err, 0);
   uint32_t saved = 0;
   PropValList none{};
   ASSERT_EQ(Call<HostSlot::SaveDocument>(api, opened, "Z:\\tmp\\b.fm", &none, &err, &saved,
-                                         (PropValList *)nullptr), S_OK);
+                                         (PropValList *)nullptr),
+            S_OK);
   EXPECT_EQ(saved, opened);
   EXPECT_NE(FmFindFile(s, "Z:\\tmp\\b.fm"), nullptr);
   EXPECT_EQ(Call<HostSlot::CloseDocument>(api, opened, 1, &err), S_OK);
@@ -238,11 +242,13 @@ TEST_F(Face, OpenSaveCloseAndTheReturnList) {
 TEST_F(Face, MenusAndDialogues) {
   int32_t err = -1;
   uint32_t main = 0, tools = 0, command = 0;
-  ASSERT_EQ(Call<HostSlot::GetNamedObject>(api, 0u, (int32_t)FmKindMenu, "!MakerMainMenu", &err,
-                                           &main), S_OK);
+  ASSERT_EQ(
+      Call<HostSlot::GetNamedObject>(api, 0u, (int32_t)FmKindMenu, "!MakerMainMenu", &err, &main),
+      S_OK);
   ASSERT_EQ(Call<HostSlot::DefineAndAddMenu>(api, main, "KWTools", "Tools", &err, &tools), S_OK);
-  ASSERT_EQ(Call<HostSlot::DefineAndAddCommand>(api, 2, tools, "List", "List It", "", &err,
-                                                &command), S_OK);
+  ASSERT_EQ(
+      Call<HostSlot::DefineAndAddCommand>(api, 2, tools, "List", "List It", "", &err, &command),
+      S_OK);
   EXPECT_NE(command, 0u);
   EXPECT_EQ(Call<HostSlot::AddMenuToMenu>(api, tools, command, &err), S_OK);
   EXPECT_EQ(err, FmErrBadObject);  // a command is not a menu
@@ -270,7 +276,8 @@ TEST_F(Face, BadInputIsRefusedNeverFollowed) {
   int32_t err = -1;
   uint32_t id = 0;
   PropIdent prop = Prop(FmPropName);
-  EXPECT_EQ(Call<HostSlot::GetId>(api, 0u, doc, (const PropIdent *)nullptr, &err, &id), E_INVALIDARG);
+  EXPECT_EQ(Call<HostSlot::GetId>(api, 0u, doc, (const PropIdent *)nullptr, &err, &id),
+            E_INVALIDARG);
   EXPECT_EQ(Call<HostSlot::GetId>(api, 0u, doc, &prop, (int32_t *)nullptr, &id), E_INVALIDARG);
   EXPECT_EQ(Call<HostSlot::ConsolePrint>(api, (const char *)nullptr, &err), E_INVALIDARG);
   EXPECT_EQ(Call<HostSlot::GetNamedObject>(api, doc, 29, (const char *)nullptr, &err, &id),
@@ -283,10 +290,12 @@ TEST_F(Face, BadInputIsRefusedNeverFollowed) {
   MetricList metrics{4, 0, nullptr};
   PropIdent widths = Prop(FmPropColumnWidths);
   EXPECT_EQ(Call<HostSlot::SetMetrics>(api, doc, doc, &widths, &metrics, &err), E_INVALIDARG);
-  EXPECT_EQ(Call<HostSlot::AddText>(api, doc, (const TextLoc *)nullptr, "x", &err, (TextLoc *)nullptr),
-            E_INVALIDARG);
-  EXPECT_EQ(Call<HostSlot::RegisterClient>(api, (IUnknown *)nullptr, 0, (const PropValList *)nullptr),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      Call<HostSlot::AddText>(api, doc, (const TextLoc *)nullptr, "x", &err, (TextLoc *)nullptr),
+      E_INVALIDARG);
+  EXPECT_EQ(
+      Call<HostSlot::RegisterClient>(api, (IUnknown *)nullptr, 0, (const PropValList *)nullptr),
+      E_INVALIDARG);
 }
 
 TEST_F(Face, InjectedFailuresAndTheCallRecord) {
@@ -334,7 +343,8 @@ TEST_F(Face, TheSinkIsKeptDrivenAndReleased) {
   PropValList registration{};
   ASSERT_EQ(Call<HostSlot::RegisterClient>(api, static_cast<IUnknown *>(&sink),
                                            (int32_t)HostClientVersion,
-                                           (const PropValList *)&registration), S_OK);
+                                           (const PropValList *)&registration),
+            S_OK);
   EXPECT_GT(sink.references, 1u);
   EXPECT_EQ(FmHostClientVersion(host), HostClientVersion);
   EXPECT_EQ(FmHostInitialize(host, 1), S_OK);
