@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "icu_setup.h"
+
 namespace {
 
 // Allocations fail from now on until the scope ends.
@@ -470,6 +472,7 @@ std::string consoleSeen;
 void RecordingConsole(const char *s) { consoleSeen += s; }
 
 TEST(Console, WritesGoToTheHandler) {
+  UseBuiltIcuData();  // FrameRoman text reaches the handler as UTF-8
   consoleSeen.clear();
   ConsoleWrite("lost");  // no handler: nothing happens
   ConsoleHandler = RecordingConsole;

@@ -120,10 +120,12 @@ static int CompareChars(const char *a, const char *b, uint32_t n, EncodingId enc
     uint32_t width = lengthA > lengthB ? lengthA : lengthB;
     if (width > n) return 0;
     int order;
-    if (fold && encoding == EncodingUtf8 && lengthA && lengthB)
+    if (!fold || encoding != EncodingUtf8)
+      order = CharValue(a, lengthA, encoding, fold) - CharValue(b, lengthB, encoding, fold);
+    else if (lengthA && lengthB)
       order = Utf8CharCompareNoCase(a, b);
     else
-      order = CharValue(a, lengthA, encoding, fold) - CharValue(b, lengthB, encoding, fold);
+      order = (lengthA != 0) - (lengthB != 0);  // the string that ends first sorts first
     if (order || !lengthA) return order;
     a += lengthA, b += lengthB;
     n -= width;
