@@ -517,7 +517,7 @@ int DeleteFormat(FmSession *s, FmObject *f) {
 FmSession *FmSessionNew(const char *hostDirectory) {
   FmSession *s = new FmSession;
   s->objects.emplace_back();  // id 0 is none
-  s->hostDirectory = hostDirectory ? hostDirectory : "";
+  s->hostDirectory = hostDirectory ? hostDirectory : QUILLON_HOST_DIRECTORY;
   for (const char *name : FmMainMenus) FmDefineMenu(s, name, name + 1, nullptr);
   for (int i = 1; i <= kSeparators; i++) {
     uint32_t id = FmNewObject(s, ObjSeparator, 0);

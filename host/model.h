@@ -297,6 +297,8 @@ struct FmSession {
 extern const char
     *const FmMainMenus[3];  // "!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"
 
+// The host directory is a native folder; null is the build's default, which
+// holds the stand-in converters in icu_data.
 FmSession *FmSessionNew(const char *hostDirectory);
 void FmSessionFree(FmSession *session);
 
