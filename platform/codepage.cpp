@@ -85,7 +85,7 @@ int Fail(DWORD code) {
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int length,
                         LPWSTR destination, int size) {
-  if (codePage != CP_UTF8) return Fail(ERROR_INVALID_PARAMETER);
+  if (codePage != CP_UTF8 && codePage != CP_ACP) return Fail(ERROR_INVALID_PARAMETER);
   if (flags & ~MB_ERR_INVALID_CHARS) return Fail(ERROR_INVALID_FLAGS);
   if (!source || length == 0 || length < -1 || size < 0 || (size && !destination))
     return Fail(ERROR_INVALID_PARAMETER);
@@ -109,7 +109,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int length,
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int length,
                         LPSTR destination, int size, LPCSTR defaultChar,
                         LPBOOL usedDefaultChar) {
-  if (codePage != CP_UTF8) return Fail(ERROR_INVALID_PARAMETER);
+  if (codePage != CP_UTF8 && codePage != CP_ACP) return Fail(ERROR_INVALID_PARAMETER);
   if (flags & ~WC_ERR_INVALID_CHARS) return Fail(ERROR_INVALID_FLAGS);
   if (!source || length == 0 || length < -1 || size < 0 || (size && !destination) ||
       defaultChar || usedDefaultChar)

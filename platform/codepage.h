@@ -4,6 +4,7 @@
 
 #include "platform/types.h"
 
+#define CP_ACP 0u  // the ANSI code page: UTF-8 here, as on a UTF-8 system locale
 #define CP_UTF8 65001u
 #define MB_ERR_INVALID_CHARS 0x00000008u
 #define WC_ERR_INVALID_CHARS 0x00000080u

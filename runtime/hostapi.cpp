@@ -4,9 +4,8 @@
 #include "runtime/callslot.h"
 #include "runtime/client.h"
 #include "runtime/propval.h"
+#include "util/encoding.h"
 #include "util/memstr.h"
-
-int32_t HostErrorCode;
 
 namespace {
 
@@ -213,6 +212,43 @@ int32_t HostCloseDocument(uint32_t docId, int32_t flags) {
 int32_t HostRedisplayDocument(uint32_t docId) {
   int32_t err = -1;
   return HostCall<HostSlot::RedisplayDocument>(docId, &err) ? Status(err) : err;
+}
+
+uint32_t HostOpenFile(const char *fileName, int32_t useDefaults) {
+  const int32_t openEntry = 29;  // the one entry every open carries, set to 1
+  PropValList params = {};
+  if (useDefaults) params = DefaultOpenParams(1);
+  else PropValListSetInt(&params, openEntry, 1);
+  if (!params.count) {
+    HostErrorCode = HostErrorNoMemory;
+    return 0;
+  }
+  PropValList *returnParams = nullptr;
+  uint32_t docId = HostOpenDocument(fileName, &params, &returnParams);
+  PropValListFree(&params);
+  PropValListFree(returnParams);
+  return docId;
+}
+
+uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults) {
+  PropValList params = useDefaults ? DefaultSaveParams() : PropValList{};
+  if (useDefaults && !params.count) {
+    HostErrorCode = HostErrorNoMemory;
+    return 0;
+  }
+  bool utf8 = ProcessEncodingId() == EncodingUtf8;
+  char *converted = utf8 ? nullptr : ProcessEncodingToUtf8(fileName);
+  uint32_t savedId = 0;
+  if (!utf8 && fileName && !converted) {
+    HostErrorCode = HostErrorNoMemory;
+  } else {
+    PropValList *returnParams = nullptr;
+    savedId = HostSaveDocument(docId, utf8 ? fileName : converted, &params, &returnParams);
+    PropValListFree(returnParams);
+  }
+  MemFree(converted);
+  PropValListFree(&params);
+  return savedId;
 }
 
 // ---- Objects and text ------------------------------------------------------------------------

@@ -211,6 +211,20 @@ TEST_F(Encoding, DoubleByteStandIns) {
             "\xE3\x81\x82\x0A\xE3\x81\x82");
 }
 
+TEST_F(Encoding, UnpairedSurrogatesBesideControls) {
+  EXPECT_EQ(Take(ConvertText(AsBytes(u"\xD800\x08\xDC00" "a"), "UTF-16", "UTF-8", 0, 0)),
+            "\xEF\xBF\xBD\x08\xEF\xBF\xBD" "a");
+  EXPECT_EQ(Take(ConvertText(AsBytes(u"\xD800\x08" "a"), "UTF-16", "zidoz-fm-roman-windows", 0, 0)),
+            "?\x08" "a");
+}
+
+TEST_F(Encoding, Utf8SourcesKeepTheirControlsOutOfTheTarget) {
+  // U+0009 would become FrameRoman's tab 0x08; bypassing, the byte stays 0x09.
+  EXPECT_EQ(Take(ConvertText("\xC3\xA4\x09\xE2\x82\xAC", "UTF-8", "zidoz-fm-roman-windows", 0, 0)),
+            "\x8A\x09\xF5");
+  EXPECT_EQ(Take(ConvertText("\xC3\xA4\x09", "UTF-8", "zidoz-fm-roman-windows", 1, 0)), "\x8A\x08");
+}
+
 TEST_F(Encoding, InvalidUtf8GivesQuestionMarks) {
   EXPECT_EQ(Take(ConvertText("\xFF", "UTF-8", "zidoz-fm-roman-windows", 0, 0)), "???");
   EXPECT_EQ(TakeUnits(ConvertText("a\xC0\x80", "UTF-8", "UTF-16", 0, 0)), u"???");

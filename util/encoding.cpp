@@ -294,7 +294,8 @@ struct Output {
 void Reserve(Output *out, uint64_t more) {
   uint64_t needed = (uint64_t)out->length + more + 2;  // room for the closing zero unit
   if (needed <= out->capacity) return;
-  if (needed < 2 * (uint64_t)out->capacity) needed = 2 * (uint64_t)out->capacity;
+  uint64_t grown = 2 * (uint64_t)out->capacity;
+  if (grown > needed && grown <= UINT32_MAX) needed = grown;
   if (needed > UINT32_MAX) FatalError();  // beyond any allocation size
   out->data = static_cast<char *>(MemRealloc(out->data, (uint32_t)needed, MemFatalFlag));
   out->capacity = (uint32_t)needed;
@@ -313,9 +314,8 @@ char *Finish(Output *out) {
   return out->data;
 }
 
-char *NewText(const void *bytes, uint32_t n, uint32_t capacity) {
+char *NewText(const void *bytes, uint32_t n) {
   Output out = {nullptr, 0, 0};
-  Reserve(&out, capacity);
   Append(&out, bytes, n);
   return Finish(&out);
 }
@@ -332,19 +332,21 @@ char *CopySource(const char *source, bool utf16) {
 // run. ICU resets a converter at the start of each whole-string conversion,
 // so runs do not share state.
 struct Conversion {
-  bool fromUtf16, toUtf16;
+  bool fromUtf16;                // the runs are UTF-16 units
   bool failed;                   // a converter could not be set up: runs yield nothing
   IcuConverter *decoder, *encoder;
-  IcuUnit *units;                // work buffer of the run in UTF-16
+  IcuUnit *units;                // work buffer of a decoded run
   uint32_t unitCapacity;
-  Output out;
+  Output *unitSink;              // where runs go as UTF-16, when they are not encoded one by one
+  Output out;                    // the result
+  Output whole;                  // the text in UTF-16, when it is encoded in one piece
 };
 
 IcuConverter *OpenConverter(const char *name, IcuError *error) {
   return IcuConverterOpen(StrEqual(name, kLocale) ? nullptr : name, error);
 }
 
-void OpenConversion(Conversion *c, const char *from, const char *to, bool escape) {
+void OpenConversion(Conversion *c, const char *from, const char *to, bool toUtf16, bool escape) {
   IcuError error = IcuZeroError;
   if (!c->fromUtf16) {
     c->decoder = OpenConverter(from, &error);
@@ -353,7 +355,7 @@ void OpenConversion(Conversion *c, const char *from, const char *to, bool escape
       if (escape) IcuConverterSetEscapeCallback(c->decoder, &error);
     }
   }
-  if (!c->toUtf16 && !IcuFailure(error)) c->encoder = OpenConverter(to, &error);
+  if (!toUtf16 && !IcuFailure(error)) c->encoder = OpenConverter(to, &error);
   c->failed = IcuFailure(error);
 }
 
@@ -361,6 +363,7 @@ void CloseConversion(Conversion *c) {
   if (c->decoder) IcuConverterClose(c->decoder);
   if (c->encoder) IcuConverterClose(c->encoder);
   MemFree(c->units);
+  MemFree(c->whole.data);
 }
 
 void ReserveUnits(Conversion *c, uint64_t units) {
@@ -373,12 +376,12 @@ void ReserveUnits(Conversion *c, uint64_t units) {
 // Decodes a run into the work buffer; -1 on an ICU error. Escapes can make
 // the text longer than the first guess, so an overflow is retried once at
 // the size ICU asks for.
-int32_t DecodeRun(Conversion *c, const char *run, int32_t length) {
+int32_t DecodeRun(Conversion *c, const char *run, uint32_t length) {
   ReserveUnits(c, 2 * (uint64_t)length + 1);
   for (int attempt = 0; attempt < 2; attempt++) {
     IcuError error = IcuZeroError;
-    int32_t n = IcuConverterToUnits(c->decoder, c->units, (int32_t)c->unitCapacity, run, length,
-                                    &error);
+    int32_t n = IcuConverterToUnits(c->decoder, c->units, (int32_t)c->unitCapacity, run,
+                                    (int32_t)length, &error);
     if (!IcuFailure(error)) return n;
     if (error != IcuBufferOverflowError) break;
     ReserveUnits(c, (uint64_t)n + 1);
@@ -387,13 +390,13 @@ int32_t DecodeRun(Conversion *c, const char *run, int32_t length) {
 }
 
 // Encodes UTF-16 onto the output; an ICU error appends nothing.
-void EncodeRun(Conversion *c, const IcuUnit *units, int32_t length) {
+void EncodeRun(Conversion *c, const IcuUnit *units, uint32_t length) {
   Reserve(&c->out, 4 * (uint64_t)length + 4);
   for (int attempt = 0; attempt < 2; attempt++) {
     IcuError error = IcuZeroError;
     uint32_t room = c->out.capacity - c->out.length - 2;
     int32_t n = IcuConverterFromUnits(c->encoder, c->out.data + c->out.length, (int32_t)room,
-                                      units, length, &error);
+                                      units, (int32_t)length, &error);
     if (!IcuFailure(error)) {
       c->out.length += (uint32_t)n;
       return;
@@ -403,54 +406,77 @@ void EncodeRun(Conversion *c, const IcuUnit *units, int32_t length) {
   }
 }
 
-// Converts one run (bytes, or units from UTF-16) and appends the result.
+// Converts one run (bytes, or units) and appends the result.
 void ConvertRun(Conversion *c, const char *run, uint32_t length) {
   if (c->failed || length == 0) return;
   const IcuUnit *units = reinterpret_cast<const IcuUnit *>(run);
-  int32_t unitCount = (int32_t)length;
   if (!c->fromUtf16) {
-    unitCount = DecodeRun(c, run, (int32_t)length);
-    if (unitCount < 0) return;
-    units = c->units;
+    int32_t decoded = DecodeRun(c, run, length);
+    if (decoded < 0) return;
+    units = c->units, length = (uint32_t)decoded;
   }
-  if (c->toUtf16) Append(&c->out, units, 2 * (uint32_t)unitCount);
-  else EncodeRun(c, units, unitCount);
+  if (c->unitSink) Append(c->unitSink, units, 2 * length);
+  else EncodeRun(c, units, length);
 }
 
 // Appends one control character unchanged, as a byte or as a unit.
 void AppendControl(Conversion *c, unsigned value) {
-  if (c->toUtf16) {
+  if (c->unitSink) {
     const IcuUnit unit = (IcuUnit)value;
-    Append(&c->out, &unit, 2);
+    Append(c->unitSink, &unit, 2);
   } else {
     const char byte = (char)value;
     Append(&c->out, &byte, 1);
   }
 }
 
-// Cuts the source into runs at every control character below 0x20, which
-// bypasses the converters; runs step a whole character at a time.
-void ConvertRuns(Conversion *c, const char *source, uint32_t n, const char *from) {
-  const WCHAR *units = reinterpret_cast<const WCHAR *>(source);
-  EncodingId walk = StrEqual(from, kLocale) ? EncodingFrameRoman
-                                            : EncodingIdOfName(ConverterNameToFmName(from));
-  uint32_t unitBytes = c->fromUtf16 ? 2 : 1, runStart = 0;
-  for (uint32_t i = 0; i < n;) {
-    unsigned value = c->fromUtf16 ? (uint16_t)units[i] : (unsigned char)source[i];
-    if (value >= 0x20) {
-      i += c->fromUtf16 ? 1 : MbCharLength(source + i, walk);
-      continue;
+// Cuts the text into runs at every character below 0x20, which bypasses
+// the converters. Such a byte is never part of a longer character: the trail
+// bytes of the double-byte sets start at 0x40, and a UTF-8 source has been
+// found valid. So walking whole characters finds the same runs as looking at
+// every byte (or unit), which is what this does.
+void ConvertRuns(Conversion *c, const char *text, uint32_t n) {
+  if (c->fromUtf16) {
+    const IcuUnit *units = reinterpret_cast<const IcuUnit *>(text);
+    for (uint32_t i = 0, start = 0;; start = ++i) {
+      while (i < n && (uint16_t)units[i] >= 0x20) i++;
+      ConvertRun(c, reinterpret_cast<const char *>(units + start), i - start);
+      if (i == n) return;
+      AppendControl(c, (uint16_t)units[i]);
     }
-    ConvertRun(c, source + runStart * unitBytes, i - runStart);
-    AppendControl(c, value);
-    runStart = ++i;
   }
-  ConvertRun(c, source + runStart * unitBytes, n - runStart);
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
+  for (uint32_t i = 0, start = 0;; start = ++i) {
+    while (i < n && bytes[i] >= 0x20) i++;
+    ConvertRun(c, text + start, i - start);
+    if (i == n) return;
+    AppendControl(c, bytes[i]);
+  }
+}
+
+// UTF-8 on either side is converted in one piece, through UTF-16: valid UTF-8
+// holds characters below 0x20 only as themselves, and the UTF-8 converter
+// maps them to themselves, so this gives the text that converting it run by
+// run gives, for a fraction of the calls into ICU.
+void Convert(Conversion *c, const char *source, uint32_t n, bool fromUtf8, bool toUtf8,
+             bool keepControls) {
+  if (c->failed) fromUtf8 = toUtf8 = false;  // runs are dropped; controls stay
+  int32_t decoded = fromUtf8 ? DecodeRun(c, source, n) : -1;
+  if (decoded >= 0) {  // on an ICU error the runs are decoded one by one after all
+    source = reinterpret_cast<const char *>(c->units);
+    n = (uint32_t)decoded;
+    c->fromUtf16 = true;
+  }
+  if (toUtf8) c->unitSink = &c->whole;
+  if (keepControls) ConvertRun(c, source, n);
+  else ConvertRuns(c, source, n);
+  if (toUtf8 && c->whole.length)
+    EncodeRun(c, reinterpret_cast<const IcuUnit *>(c->whole.data), c->whole.length / 2);
 }
 
 char *Questions(bool utf16) {
   static const IcuUnit kUnits[] = {'?', '?', '?'};
-  return utf16 ? NewText(kUnits, sizeof kUnits, 0) : NewText("???", 3, 0);
+  return utf16 ? NewText(kUnits, sizeof kUnits) : NewText("???", 3);
 }
 
 }  // namespace
@@ -461,16 +487,17 @@ char *ConvertText(const char *source, const char *from, const char *to, int keep
   bool fromUtf16 = StrEqual(from, kUtf16), toUtf16 = StrEqual(to, kUtf16);
   if (!from || !*from || !to || !*to) return CopySource(source, fromUtf16);
   uint32_t n = fromUtf16 ? Utf16Length(reinterpret_cast<const WCHAR *>(source)) : StrLength(source);
-  if (n == 0) return NewText("", 0, 0);
+  if (n == 0) return NewText("", 0);
   if (StrEqual(from, kUtf8) && !Utf8IsValid(source)) return Questions(toUtf16);
   if (StrEqual(from, to)) return CopySource(source, fromUtf16);
   if (StrEqual(from, kLocale) || StrEqual(to, kLocale)) keepControls = 1;
 
-  Conversion c = {fromUtf16, toUtf16, false, nullptr, nullptr, nullptr, 0, {nullptr, 0, 0}};
+  Conversion c = {};
+  c.fromUtf16 = fromUtf16;
+  c.unitSink = toUtf16 ? &c.out : nullptr;
   Reserve(&c.out, 4 * (uint64_t)n + 4);
-  OpenConversion(&c, from, to, escape != 0);
-  if (keepControls) ConvertRun(&c, source, n);
-  else ConvertRuns(&c, source, n, from);
+  OpenConversion(&c, from, to, toUtf16, escape != 0);
+  Convert(&c, source, n, StrEqual(from, kUtf8), StrEqual(to, kUtf8), keepControls != 0);
   CloseConversion(&c);
   return Finish(&c.out);
 }

@@ -554,8 +554,9 @@ int CodePointIsAlnum(int32_t codePoint) { return IcuIsAlnum(codePoint); }
 // The character at ch mapped and encoded into buffer; an empty character
 // stays empty.
 static int MapChar(const char *ch, char *buffer, int32_t (*map)(int32_t)) {
-  if (!ch || !*ch) return buffer ? (memset(buffer, 0, 4), 0) : 0;
-  return Utf8Encode(map(Utf8Decode(ch)), buffer);
+  if (ch && *ch) return Utf8Encode(map(Utf8Decode(ch)), buffer);
+  if (buffer) memset(buffer, 0, 4);
+  return 0;
 }
 
 int Utf8CharToLower(const char *ch, char *buffer) { return MapChar(ch, buffer, IcuToLower); }
