@@ -54,8 +54,8 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 when every command was delivered; 1 for bad options or\n"
     "files; 2 when the library cannot be loaded or lacks F_ApiClientInit; 3\n"
-    "when F_ApiClientInit answers non-zero; 4 when a command is neither a menu\n"
-    "label nor a message the plug-in listens for.\n";
+    "when F_ApiClientInit answers non-zero; 4 when a command is no menu label\n"
+    "and the plug-in has not asked for inter-client messages.\n";
 
 const char kSampleFolder[] = "/quillon-samples";
 
@@ -204,7 +204,8 @@ bool RunCommand(FmHost *host, Screen *screen, const std::string &command) {
   HRESULT result = number >= 0 ? FmHostCommand(host, number) : FmHostMessage(host, command.c_str());
   FlushConsole(screen);
   if (FAILED(result)) {
-    fprintf(stderr, "quillon-run: \"%s\" is no menu label and no message the plug-in takes\n",
+    fprintf(stderr,
+            "quillon-run: \"%s\" is no menu label, and the plug-in takes no messages\n",
             command.c_str());
     return false;
   }
