@@ -207,6 +207,22 @@ TEST_F(Host, VariableFormatRules) {
   EXPECT_EQ(FmGetValue(s, doc, user, FmPropName, &v), FmErrBadObject);
 }
 
+TEST_F(Host, VariablesFollowTheFormatTheyPointAt) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t a = FmBuildVariableFormat(s, doc, "A", "alpha");
+  uint32_t b = FmBuildVariableFormat(s, doc, "B", "beta");
+  FmBuildParagraph(s, doc, "Body", "{A}{A}");
+  FmBuildParagraph(s, doc, "Body", "{A}-{B}");
+  uint32_t first = Id(0, doc, FmPropFirstVariable);
+  EXPECT_EQ(FmSetValue(s, doc, first, FmPropVariableFormat, FmIdValue(b)), 0);
+  EXPECT_EQ(FmSetValue(s, doc, first, FmPropVariableFormat, FmIdValue(doc)), FmErrBadObject);
+  EXPECT_EQ(FmDeleteObject(s, doc, a), 0);
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Body] <B>alpha\n[Body] alpha-<B>\n");
+  EXPECT_EQ(FmDeleteObject(s, doc, b), 0);
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Body] betaalpha\n[Body] alpha-beta\n");
+  EXPECT_EQ(Id(0, doc, FmPropFirstVariable), 0u);
+}
+
 TEST_F(Host, UnknownIdsAndPropertiesNotCarried) {
   uint32_t doc = FmBuildDocument(s, nullptr);
   FmValue v;
