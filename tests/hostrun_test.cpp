@@ -1,7 +1,6 @@
 // quillon-run, run as a user runs it, on the test plug-in and on libraries
 // it must refuse.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -31,10 +30,11 @@ std::string Client() { return std::string("--plugin ") + QUILLON_TEST_CLIENT; }
 
 TEST(Runner, ShowsWhatTheUserSeesOnTheSampleBook) {
   Outcome run = RunRunner(Client() +
-                      " --run 'Say Hello' --run 'book:Say Hello' --run SayHelloMessage"
-                      " --run 'Report Document' --run 'Ask Questions' --choose 1");
+                          " --run 'Say Hello' --run 'book:Say Hello' --run SayHelloMessage"
+                          " --run 'Report Document' --run 'Ask Questions' --choose 1");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, std::string("Plug-in: ") + QUILLON_TEST_CLIENT + "\n" + R"(Registered as: Quillon
+  EXPECT_EQ(run.output,
+            std::string("Plug-in: ") + QUILLON_TEST_CLIENT + "\n" + R"(Registered as: Quillon
 Open: Manual.book (active book) ch1-intro.fm (active document) keep.fm
 Menus:
   !MakerMainMenu

@@ -1,10 +1,11 @@
 // A small plug-in for the offline host's own tests: the runtime with a "Test"
 // menu of four commands that use alerts, list boxes, the console, status
 // lines and an output document, and one inter-client message.
+#include "runtime/client.h"
+
 #include <cstring>
 
 #include "runtime/callbacks.h"
-#include "runtime/client.h"
 #include "runtime/hostapi.h"
 #include "runtime/propval.h"
 #include "util/memstr.h"
