@@ -166,6 +166,14 @@ TEST_F(Connected, OpenSaveAndClose) {
   EXPECT_EQ(HostRedisplayDocument(fresh), 0);
 }
 
+// The runtime sends save names in UTF-8; the host keeps FrameRoman paths.
+TEST_F(Connected, SaveNamesArriveInUtf8) {
+  const char *name = "Z:\\tmp\\caf\x8E.fm";  // 0x8E is e with an acute accent
+  EXPECT_EQ(HostSaveFile(doc, name, 0), doc);
+  EXPECT_NE(FmFindFile(s, name), nullptr);
+  EXPECT_EQ(FmFind(s, doc)->name, name);
+}
+
 TEST_F(Connected, Dialogues) {
   s->alertAnswers = {0, 1};
   EXPECT_EQ(HostAlert("Are you sure?", FmAlertConfirm), 0);
