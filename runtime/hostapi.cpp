@@ -239,7 +239,8 @@ uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults)
   bool utf8 = ProcessEncodingId() == EncodingUtf8;
   char *converted = utf8 ? nullptr : ProcessEncodingToUtf8(fileName);
   uint32_t savedId = 0;
-  if (!utf8 && fileName && !converted) {
+  // A name that converts to nothing could only save under the wrong name.
+  if (!utf8 && StrLength(fileName) && StrLength(converted) == 0) {
     HostErrorCode = HostErrorNoMemory;
   } else {
     PropValList *returnParams = nullptr;
