@@ -7,6 +7,9 @@
 // lookup is constant time, and sibling objects are chained through their ids
 // (prev/next), so walks and removals never scan.
 //
+// Each object is a heap record of its own: a pointer to it stays valid until
+// the object is deleted, however many objects are made meanwhile.
+//
 // Functions answer 0 or one of the host error codes below; the values they
 // produce go through out-parameters. Strings are byte strings in the
 // process encoding; paths are shown in Windows form (see host/paths.h).
