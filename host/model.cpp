@@ -514,6 +514,8 @@ FmSession *FmSessionNew(const char *hostDirectory) {
   FmSession *s = new FmSession;
   s->objects.emplace_back();  // id 0 is none
   s->hostDirectory = hostDirectory ? hostDirectory : QUILLON_HOST_DIRECTORY;
+  while (s->hostDirectory.size() > 1 && s->hostDirectory.back() == '/')
+    s->hostDirectory.pop_back();  // shown without a trailing separator
   for (const char *name : FmMainMenus) FmDefineMenu(s, name, name + 1, nullptr);
   for (int i = 1; i <= kSeparators; i++) {
     uint32_t id = FmNewObject(s, ObjSeparator, 0);

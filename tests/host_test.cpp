@@ -36,6 +36,11 @@ TEST_F(Host, PathsAreShownInWindowsForm) {
   EXPECT_EQ(FmPathToNative("Z:\\tmp\\book\\a.fm"), "/tmp/book/a.fm");
   EXPECT_EQ(FmPathToClient("C:\\x.fm"), "C:\\x.fm");
   EXPECT_EQ(Text(0, 0, FmPropHostDirectory), "Z:\\opt\\editor");
+  FmSession *trailing = FmSessionNew("/opt/editor/");
+  FmValue v;
+  FmGetValue(trailing, 0, 0, FmPropHostDirectory, &v);
+  EXPECT_EQ(v.text, "Z:\\opt\\editor");
+  FmSessionFree(trailing);
   uint32_t doc = FmBuildDocument(s, "/tmp/a.fm");
   EXPECT_EQ(Text(0, doc, FmPropName), "Z:\\tmp\\a.fm");
 }
@@ -331,6 +336,28 @@ TEST_F(Host, FileFormRoundTripsTablesVariablesAndOddBytes) {
   ASSERT_EQ(FmOpen(s, "Z:\\t.fm", &opened), 0);
   EXPECT_EQ(FmDescribeDocument(s, opened), before);
   EXPECT_EQ(FmSerialize(s, opened), text);
+}
+
+// The demo book and every file it names open from the disk.
+TEST_F(Host, TheSampleBookOpens) {
+  s->readDisk = true;
+  std::string folder = FmPathToClient(QUILLON_SAMPLES_DIR);
+  uint32_t book;
+  ASSERT_EQ(FmOpen(s, (folder + "\\Manual.book").c_str(), &book), 0);
+  int files = 0;
+  for (uint32_t c = Id(0, book, FmPropFirstComponent); c;) {
+    FmObject *component = FmFind(s, c);
+    uint32_t doc;
+    if (component->number == FmComponentFile) {
+      EXPECT_EQ(FmOpen(s, component->name.c_str(), &doc), 0) << component->name;
+      files++;
+    }
+    c = component->children.first ? component->children.first : component->next;
+    if (!c && component->parent) c = FmFind(s, component->parent)->next;
+  }
+  EXPECT_EQ(files, 4);
+  uint32_t keep;
+  EXPECT_EQ(FmOpen(s, (folder + "\\keep.fm").c_str(), &keep), 0);
 }
 
 TEST_F(Host, BrokenFilesOpenNothing) {
