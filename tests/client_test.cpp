@@ -84,6 +84,15 @@ TEST_F(Startup, AHostWithoutTheMainInterface) {
   EXPECT_TRUE(host.calls.empty());
 }
 
+TEST_F(Startup, NoMemoryForTheSinkMeansNoConnection) {
+  MemFailAfter(0);
+  EXPECT_EQ(F_ApiClientInit(nullptr, host.Unknown(), nullptr, nullptr), -1);
+  MemFailAfter(-1);
+  EXPECT_FALSE(ClientIsConnected());
+  EXPECT_EQ(host.references, 1);  // every interface released again
+  EXPECT_EQ(host.sink, nullptr);
+}
+
 TEST_F(Startup, TheMemoryOwnershipQuery) {
   for (HRESULT answer : {(HRESULT)0, (HRESULT)1, (HRESULT)E_FAIL}) {
     FakeHost other;
