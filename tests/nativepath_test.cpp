@@ -36,3 +36,22 @@ TEST(NativePath, BoundedAndNullSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NativePath, WindowsFormOfNativePaths) {
+  struct Case {
+    const char *native, *windows;
+  } cases[] = {{"/tmp/a.fm", "Z:\\tmp\\a.fm"}, {"/", "Z:\\"}, {"rel/dir", "rel\\dir"}, {"", ""}};
+  for (const Case &c : cases) {
+    char buffer[64];
+    EXPECT_EQ(PlatformWindowsPath(c.native, buffer, sizeof buffer), std::string(c.windows).size());
+    EXPECT_STREQ(buffer, c.windows) << c.native;
+  }
+  char small[4];
+  EXPECT_EQ(PlatformWindowsPath("/abc", small, sizeof small), 3u);
+  EXPECT_STREQ(small, "Z:\\");  // cut, never overrun
+  EXPECT_EQ(PlatformWindowsPath(nullptr, small, sizeof small), 0u);
+}
+
+}  // namespace
