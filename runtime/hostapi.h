@@ -14,8 +14,7 @@
 #include <cstdint>
 
 #include "runtime/records.h"
-
-extern int32_t HostErrorCode;
+#include "util/hosterror.h"  // HostErrorCode
 
 enum : int32_t {
   HostErrorFailed = -1,       // not connected, or the COM call failed

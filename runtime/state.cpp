@@ -1,7 +1,5 @@
 // The process-wide state of the host connection, kept apart so that code
 // which only reads or reports through it does not bring in start-up.
 #include "runtime/client.h"
-#include "runtime/hostapi.h"
 
 ClientConnection ClientState;
-int32_t HostErrorCode;
