@@ -62,17 +62,6 @@ void ListTableStepOnFile(uint32_t document, void *context) {
 const ListTableCommand kRemoveNonList = {KeepListHeading, kKeepListMissing, kConfirmKeep,
                                          kConfirmKeep, RemoveNonListFormats};
 
-bool Listed(uint32_t listDocument, uint32_t table, const char *name) {
-  bool listed = false;
-  for (uint32_t row = HostGetId(listDocument, table, PropFirstRow); row;
-       row = HostGetId(listDocument, row, PropNextRow)) {
-    char *text = RowCellText(listDocument, row, 0);
-    if (StrEqual(text, name)) listed = true;
-    MemFree(text);
-  }
-  return listed;
-}
-
 }  // namespace
 
 int RunListTableCommand(const ListTableCommand *command, uint32_t target, int book) {
@@ -118,15 +107,23 @@ int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book
   return table ? 1 : 0;
 }
 
+// The table is read once, before anything is deleted: the list the user
+// confirmed, which deleting a format whose variables stand in a cell of it
+// cannot change under the walk.
 void RemoveNonListFormats(uint32_t document, uint32_t listDocument, uint32_t table) {
-  if (!document) return;
+  StrList *texts = document ? ReadTableColumn(listDocument, table, 0) : nullptr;
+  if (!texts) return;
+  IndexedList listed;
+  IndexedListInit(&listed, texts);
   for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;) {
     uint32_t next = HostGetId(document, format, PropNextVariableFormat);
     char *name = HostGetString(document, format, PropName);
-    if (!Listed(listDocument, table, name)) HostDeleteObject(document, format);
+    if (!IndexedListHas(&listed, name)) HostDeleteObject(document, format);
     MemFree(name);
     format = next;
   }
+  IndexedListRelease(&listed);
+  StrListFree(texts);
 }
 
 int CreateVariableFormatList(uint32_t document) {

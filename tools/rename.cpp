@@ -15,36 +15,25 @@ const char kConfirmDocument[] = "Are you sure you want to rename the variable fo
 const char kConfirmBook[] =
     "Are you sure you want to rename the variable formats for all files in the book?";
 
-// The new name of the uppermost row naming `name`: 1 and the text (null
-// for no text) in *newName, or 0 when no row names it.
-int FindNewName(uint32_t listDocument, uint32_t table, const char *name, char **newName) {
-  *newName = nullptr;
-  for (uint32_t row = HostGetId(listDocument, table, PropFirstRow); row;
-       row = HostGetId(listDocument, row, PropNextRow)) {
-    char *oldName = RowCellText(listDocument, row, 0);
-    int match = StrEqual(oldName, name);
-    MemFree(oldName);
-    if (match) {
-      *newName = RowCellText(listDocument, row, 1);
-      return 1;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
+// The table is read once per document; renaming formats does not change it.
 void RenameFormatsFromTable(uint32_t document, uint32_t listDocument, uint32_t table) {
-  if (!document) return;
-  for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;
+  StrList *oldNames = document ? ReadTableColumn(listDocument, table, 0) : nullptr;
+  StrList *newNames = oldNames ? ReadTableColumn(listDocument, table, 1) : nullptr;
+  IndexedList rows;
+  IndexedListInit(&rows, oldNames);
+  for (uint32_t format = newNames ? HostGetId(0, document, PropFirstVariableFormat) : 0; format;
        format = HostGetId(document, format, PropNextVariableFormat)) {
     char *name = HostGetString(document, format, PropName);
-    char *newName;
-    if (FindNewName(listDocument, table, name, &newName) && newName && *newName)
-      HostSetString(document, format, PropName, newName);
-    MemFree(newName);
+    int row = IndexedListPosition(&rows, name);  // the uppermost row naming it
+    const char *newName = row >= 0 ? StrListGet(newNames, (uint32_t)row) : nullptr;
+    if (newName && *newName) HostSetString(document, format, PropName, newName);
     MemFree(name);
   }
+  IndexedListRelease(&rows);
+  StrListFree(oldNames);
+  StrListFree(newNames);
 }
 
 namespace {

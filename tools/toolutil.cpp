@@ -154,8 +154,10 @@ void NameIndexRemove(NameIndex *index, const char *name) {
 }
 
 int NameIndexAddList(NameIndex *index, const StrList *list) {
-  for (uint32_t i = 0; i < StrListCount(list); i++)
-    if (NameIndexAdd(index, StrListGet(list, i), i) != 0) return -1;
+  for (uint32_t i = 0; i < StrListCount(list); i++) {
+    const char *name = StrListGet(list, i);
+    if (!NameIndexFind(index, name, nullptr) && NameIndexAdd(index, name, i) != 0) return -1;
+  }
   return 0;
 }
 
@@ -173,10 +175,17 @@ int IndexedListHas(const IndexedList *indexed, const char *name) {
   return StrListFind(indexed->list, name) >= 0;
 }
 
+int IndexedListPosition(const IndexedList *indexed, const char *name) {
+  if (!indexed->index.capacity) return StrListFind(indexed->list, name);
+  uint32_t position;
+  return NameIndexFind(&indexed->index, name, &position) ? (int)position : -1;
+}
+
 void IndexedListAdd(IndexedList *indexed, const char *name) {
   if (AppendName(indexed->list, name) != 0 || !indexed->index.capacity) return;
   uint32_t last = StrListCount(indexed->list) - 1;
-  NameIndexAdd(&indexed->index, StrListGet(indexed->list, last), last);
+  if (!NameIndexFind(&indexed->index, name, nullptr))
+    NameIndexAdd(&indexed->index, StrListGet(indexed->list, last), last);
 }
 
 void IndexedListRemove(IndexedList *indexed, const char *name) {
@@ -240,6 +249,17 @@ char *BookFileName(uint32_t book) {
 }
 
 // ---- The open documents and the list tables ------------------------------------------------
+
+StrList *ReadTableColumn(uint32_t document, uint32_t table, int column) {
+  StrList *texts = StrListNew(1, 1);
+  for (uint32_t row = HostGetId(document, table, PropFirstRow); row && texts;
+       row = HostGetId(document, row, PropNextRow)) {
+    char *text = RowCellText(document, row, column);
+    if (AppendName(texts, text ? text : "") != 0) StrListFreeRef(&texts);
+    MemFree(text);
+  }
+  return texts;
+}
 
 char *RowCellText(uint32_t document, uint32_t row, int column) {
   uint32_t cell = row ? HostGetId(document, row, PropFirstCell) : 0;

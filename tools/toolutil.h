@@ -55,7 +55,8 @@ int NameIndexFind(const NameIndex *index, const char *name, uint32_t *value);
 // to the list itself.
 int NameIndexAdd(NameIndex *index, const char *name, uint32_t value);
 void NameIndexRemove(NameIndex *index, const char *name);
-// Adds every item of the list, numbered by position: 0, or -1.
+// Adds every item of the list numbered by its position, the first position
+// of a name that stands in the list more than once: 0, or -1.
 int NameIndexAddList(NameIndex *index, const StrList *list);
 
 // A name list with its index. When the index cannot be had (memory ran out)
@@ -68,6 +69,9 @@ struct IndexedList {
 void IndexedListInit(IndexedList *indexed, StrList *list);
 void IndexedListRelease(IndexedList *indexed);  // the index only; the list stays
 int IndexedListHas(const IndexedList *indexed, const char *name);
+// The first position of the name in the list, or -1, as StrListFind gives
+// it. Right only for a list that nothing has been removed from.
+int IndexedListPosition(const IndexedList *indexed, const char *name);
 // Appends with AppendName.
 void IndexedListAdd(IndexedList *indexed, const char *name);
 void IndexedListRemove(IndexedList *indexed, const char *name);
@@ -95,6 +99,11 @@ uint32_t FindListTable(uint32_t document, const char *heading);
 // 1 when the document is among the session's open documents.
 int IsOpenDocument(uint32_t document);
 
-// The text of the first paragraph of a row's first cell, and of its next
-// cell: new strings, or null when the cell or its text is missing.
+// The text of the first paragraph of a row's first cell (column 0) or of
+// the cell after it (column 1): a new string, or null when the cell or its
+// text is missing.
 char *RowCellText(uint32_t document, uint32_t row, int column);
+// That text of every row of the table, the heading row first, "" for a row
+// without one; the table read once. Null when memory ran out (reported on
+// the console): a column read only in part cannot be judged by.
+StrList *ReadTableColumn(uint32_t document, uint32_t table, int column);
