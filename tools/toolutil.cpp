@@ -252,6 +252,7 @@ char *BookFileName(uint32_t book) {
 
 StrList *ReadTableColumn(uint32_t document, uint32_t table, int column) {
   StrList *texts = StrListNew(1, 1);
+  if (!texts) ConsoleWrite(ListMemoryMessage);
   for (uint32_t row = HostGetId(document, table, PropFirstRow); row && texts;
        row = HostGetId(document, row, PropNextRow)) {
     char *text = RowCellText(document, row, column);
