@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/face.h"
 #include "host/model.h"
 
 namespace {
