@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The demo: the runner on its sample book, once the runner exists.
+# The demo: the runner loads the plug-in into the offline host with its
+# embedded sample book (Manual.book: three chapters in a group and an
+# appendix) and shows the menus, the usage listing of the book, the listing
+# by format name, and the report of the first chapter.
 set -eu
 runner=build/native/runner/quillon-run
-if [ -x "$runner" ]; then
-  exec "$runner"
-fi
-echo "Built so far:"
-find build/native build/win64 -maxdepth 2 \( -name '*.a' -o -name '*.so' -o -name '*.dll' -o -name '*.exe' \) | sort | sed 's/^/  /'
-echo
-echo "The plug-in's commands and the runner that shows them are not there yet:"
-echo "this build holds the utility library only, so there is nothing to demonstrate."
+# ICU takes its default locale from the environment; give it an ordinary
+# one rather than the C locale's.
+export LC_ALL=en_US.UTF-8
+exec "$runner" \
+  --run "book:List Variable Format Usage" \
+  --run "book:List Variable Format Usage - By Name" \
+  --run "Generate Variable Format Report"
