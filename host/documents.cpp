@@ -165,7 +165,7 @@ int FmAddVariable(FmSession *s, uint32_t paragraph, size_t at, uint32_t format, 
   if (at > p->cells.size()) at = p->cells.size();
   FmObject *v = FmFind(s, FmNewObject(s, ObjVariable, p->doc));
   v->parent = paragraph;
-  v->link = format;
+  FmLinkVariable(s, v, format);
   p->cells.insert(p->cells.begin() + at, FmAnchorBit | v->id);
   FmDocData *d = FmFindDoc(s, p->doc)->data.get();
   FmChainInsertAfter(s, d->variables, d->variables.last, v);

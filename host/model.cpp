@@ -380,7 +380,7 @@ int SetVariable(FmSession *s, FmObject *o, int32_t prop, const FmValue &v) {
   if (!IsNumeric(v)) return FmErrBadArgument;
   FmObject *format = FmFindIn(s, o->doc, (uint32_t)v.number);
   if (!format || format->type != ObjVariableFormat) return FmErrBadObject;
-  o->link = format->id;
+  FmLinkVariable(s, o, format->id);
   return FmOk;
 }
 
@@ -481,6 +481,7 @@ void ReplaceAnchor(FmObject *paragraph, uint32_t id, const std::string &text) {
 
 void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {
   if (FmObject *p = FmFind(s, v->parent)) ReplaceAnchor(p, v->id, replacement);
+  FmLinkVariable(s, v, 0);
   FmChainRemove(s, DocData(s, v->doc)->variables, v);
   Destroy(s, v->id);
 }
@@ -490,12 +491,7 @@ void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {
 int DeleteVariableFormat(FmSession *s, FmObject *f) {
   if (f->number) return FmErrSystemFormat;
   FmDocData *d = DocData(s, f->doc);
-  const std::string definition = f->text;
-  for (uint32_t id = d->variables.first; id;) {
-    FmObject *v = FmFind(s, id);
-    id = v->next;
-    if (v->link == f->id) DeleteVariable(s, v, definition);
-  }
+  while (!f->items.empty()) DeleteVariable(s, FmFind(s, f->items.back()), f->text);
   d->variableFormatNames.erase(f->name);
   FmChainRemove(s, d->variableFormats, f);
   Destroy(s, f->id);
@@ -518,6 +514,8 @@ FmSession *FmSessionNew(const char *hostDirectory) {
   FmSession *s = new FmSession;
   s->objects.emplace_back();  // id 0 is none
   s->hostDirectory = hostDirectory ? hostDirectory : QUILLON_HOST_DIRECTORY;
+  while (s->hostDirectory.size() > 1 && s->hostDirectory.back() == '/')
+    s->hostDirectory.pop_back();  // shown without a trailing separator
   for (const char *name : FmMainMenus) FmDefineMenu(s, name, name + 1, nullptr);
   for (int i = 1; i <= kSeparators; i++) {
     uint32_t id = FmNewObject(s, ObjSeparator, 0);
@@ -577,6 +575,17 @@ void FmChainRemove(FmSession *s, FmChain &chain, FmObject *o) {
   else
     chain.last = o->prev;
   o->prev = o->next = 0;
+}
+
+void FmLinkVariable(FmSession *s, FmObject *v, uint32_t format) {
+  if (FmObject *old = FmFind(s, v->link)) {
+    // From the back: a format loses its variables last first when deleted.
+    auto &users = old->items;
+    auto at = std::find(users.rbegin(), users.rend(), v->id);
+    if (at != users.rend()) users.erase(std::next(at).base());
+  }
+  v->link = format;
+  if (FmObject *f = FmFind(s, format)) f->items.push_back(v->id);
 }
 
 void FmMarkModified(FmSession *s, uint32_t doc) {

@@ -7,6 +7,9 @@
 // lookup is constant time, and sibling objects are chained through their ids
 // (prev/next), so walks and removals never scan.
 //
+// Each object is a heap record of its own: a pointer to it stays valid until
+// the object is deleted, however many objects are made meanwhile.
+//
 // Functions answer 0 or one of the host error codes below; the values they
 // produce go through out-parameters. Strings are byte strings in the
 // process encoding; paths are shown in Windows form (see host/paths.h).
@@ -232,7 +235,7 @@ struct FmObject {
   std::vector<uint32_t> cells;      // paragraph content
   std::vector<FmProperty> props;    // paragraph formats and paragraphs
   std::vector<int32_t> metrics;     // column widths of tables and table formats
-  std::vector<uint32_t> items;      // menu entries
+  std::vector<uint32_t> items;       // menu entries; the variables of a variable format
   std::unique_ptr<FmDocData> data;  // documents and books
 };
 
@@ -309,6 +312,8 @@ uint32_t FmNewObject(FmSession *session, FmObjectType type, uint32_t doc);
 void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmObject *object);
 void FmChainRemove(FmSession *session, FmChain &chain, FmObject *object);
 void FmMarkModified(FmSession *session, uint32_t doc);
+// Points a variable at a format, keeping each format's list of its variables.
+void FmLinkVariable(FmSession *session, FmObject *variable, uint32_t format);
 
 // ---- Properties ----------------------------------------------------------
 

@@ -32,7 +32,6 @@ FmObject *ContainerOf(FmSession *s, FmObject *p) { return FmFind(s, p->parent); 
 // A new paragraph after `p` in the same frame or cell, with its format.
 FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
   FmObject *q = FmFind(s, FmNewObject(s, ObjParagraph, p->doc));
-  p = FmFind(s, p->id);  // the table may have moved
   q->parent = p->parent;
   q->text = p->text;
   q->props = p->props;
@@ -43,9 +42,7 @@ FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
 
 // Ends paragraph `p` at `at`: what follows goes into a new paragraph after it.
 FmObject *SplitParagraph(FmSession *s, FmObject *p, size_t at) {
-  uint32_t pid = p->id;
   FmObject *q = NewParagraphAfter(s, p);
-  p = FmFind(s, pid);
   q->cells.assign(p->cells.begin() + at, p->cells.end());
   p->cells.resize(at);
   for (uint32_t cell : q->cells)
@@ -156,25 +153,22 @@ uint32_t NewCellParagraph(FmSession *s, FmObject *cell, const char *tag) {
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, cell->doc));
   p->parent = cell->id;
   p->text = tag;
-  cell = FmFind(s, p->parent);
   FmChainInsertAfter(s, cell->children, cell->children.last, p);
   return p->id;
 }
 
-void AddRows(FmSession *s, uint32_t table, int32_t count, int32_t kind, int32_t columns) {
+void AddRows(FmSession *s, FmObject *table, int32_t count, int32_t kind, int32_t columns) {
   const char *tag = kind == RowHeading ? "CellHeading" : "CellBody";
   for (int32_t r = 0; r < count; r++) {
-    uint32_t row = FmNewObject(s, ObjRow, FmFind(s, table)->doc);
-    FmObject *ro = FmFind(s, row);
-    ro->parent = table;
-    ro->number = kind;
-    FmChainInsertAfter(s, FmFind(s, table)->children, FmFind(s, table)->children.last, ro);
+    FmObject *row = FmFind(s, FmNewObject(s, ObjRow, table->doc));
+    row->parent = table->id;
+    row->number = kind;
+    FmChainInsertAfter(s, table->children, table->children.last, row);
     for (int32_t c = 0; c < columns; c++) {
-      FmObject *cell = FmFind(s, FmNewObject(s, ObjCell, ro->doc));
-      ro = FmFind(s, row);
-      cell->parent = row;
+      FmObject *cell = FmFind(s, FmNewObject(s, ObjCell, row->doc));
+      cell->parent = row->id;
       cell->number = c;
-      FmChainInsertAfter(s, ro->children, ro->children.last, cell);
+      FmChainInsertAfter(s, row->children, row->children.last, cell);
       NewCellParagraph(s, cell, tag);
     }
   }
@@ -193,7 +187,8 @@ uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t
 }
 
 void FmAddTableRows(FmSession *s, uint32_t table, int32_t rows, int32_t kind) {
-  AddRows(s, table, rows, kind, (int32_t)FmFind(s, table)->metrics.size());
+  FmObject *t = FmFind(s, table);
+  AddRows(s, t, rows, kind, (int32_t)t->metrics.size());
 }
 
 // A table of the named format anchored at `where`: heading, body and footing

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/codepage.h"
 #include "platform/nativepath.h"
@@ -42,24 +43,23 @@ T *Deliver(const T *source, int count, T *buffer, int size) {
 
 }  // namespace
 
-char *_getcwd(char *buffer, int size) {
+WCHAR *_wgetcwd(WCHAR *buffer, int size) {
   char *directory = WorkingDirectory();
-  if (!directory) return nullptr;
-  char *result = Deliver(directory, (int)strlen(directory) + 1, buffer, size);
+  WCHAR *wide = directory ? CodePageToWide(directory, CP_UTF8) : nullptr;
+  WCHAR *result = wide ? Deliver(wide, (int)std::char_traits<WCHAR>::length(wide) + 1, buffer, size)
+                       : nullptr;
+  free(wide);
   free(directory);
   return result;
 }
 
-WCHAR *_wgetcwd(WCHAR *buffer, int size) {
-  char *directory = WorkingDirectory();
-  if (!directory) return nullptr;
-  int units = MultiByteToWideChar(CP_UTF8, 0, directory, -1, nullptr, 0);
-  WCHAR *wide = units > 0 ? static_cast<WCHAR *>(malloc(sizeof(WCHAR) * units)) : nullptr;
-  WCHAR *result = nullptr;
-  if (wide && MultiByteToWideChar(CP_UTF8, 0, directory, -1, wide, units) == units)
-    result = Deliver(wide, units, buffer, size);
+// In the ANSI code page, as on Windows.
+char *_getcwd(char *buffer, int size) {
+  WCHAR *wide = _wgetcwd(nullptr, 0);
+  char *ansi = wide ? CodePageFromWide(wide, CP_ACP) : nullptr;
+  char *result = ansi ? Deliver(ansi, (int)strlen(ansi) + 1, buffer, size) : nullptr;
+  free(ansi);
   free(wide);
-  free(directory);
   return result;
 }
 

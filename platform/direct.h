@@ -1,5 +1,6 @@
 // The C runtime's working-directory query (<direct.h>), non-Windows
-// stand-in. The directory is given in Windows form ("/home/a" is "Z:\home\a").
+// stand-in. The directory is given in Windows form ("/home/a" is "Z:\home\a"),
+// by _getcwd in the ANSI code page.
 #pragma once
 
 #include "platform/types.h"

@@ -91,21 +91,38 @@ T Fail(DWORD code, T result) {
 
 // The native form of a Windows-form name, as a new malloc'd string; it is
 // never longer than the name, so nothing is cut.
-char *NativeName(const char *name) {
-  size_t size = strlen(name) + 1;
+char *NativeName(const char *utf8) {
+  size_t size = strlen(utf8) + 1;
   char *native = static_cast<char *>(malloc(size));
-  if (native) PlatformNativePath(name, native, (uint32_t)size);
+  if (native) PlatformNativePath(utf8, native, (uint32_t)size);
   return native;
 }
 
 char *NativeNameOfWide(LPCWSTR name) {
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
-  char *utf8 = bytes > 0 ? static_cast<char *>(malloc(bytes)) : nullptr;
-  if (!utf8) return nullptr;
-  WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, bytes, nullptr, nullptr);
-  char *native = NativeName(utf8);
+  char *utf8 = CodePageFromWide(name, CP_UTF8);
+  char *native = utf8 ? NativeName(utf8) : nullptr;
   free(utf8);
   return native;
+}
+
+// Names given to the ...A functions are in the ANSI code page.
+char *NativeNameOfAnsi(LPCSTR name) {
+  WCHAR *wide = CodePageToWide(name, CP_ACP);
+  char *native = wide ? NativeNameOfWide(wide) : nullptr;
+  free(wide);
+  return native;
+}
+
+// The Windows form of a native name in the ANSI code page.
+char *AnsiNameOfNative(const char *native) {
+  size_t size = strlen(native) + 3;  // room for the drive
+  char *windows = static_cast<char *>(malloc(size));
+  if (windows) PlatformWindowsPath(native, windows, (uint32_t)size);
+  WCHAR *wide = windows ? CodePageToWide(windows, CP_UTF8) : nullptr;
+  char *ansi = wide ? CodePageFromWide(wide, CP_ACP) : nullptr;
+  free(wide);
+  free(windows);
+  return ansi;
 }
 
 // Opens the file as the disposition says; *existed tells whether it was
@@ -232,7 +249,7 @@ BOOL CloseHandle(HANDLE handle) {
 
 BOOL DeleteFileA(LPCSTR name) {
   if (!name) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  char *native = NativeName(name);
+  char *native = NativeNameOfAnsi(name);
   if (!native) return Fail(ERROR_PATH_NOT_FOUND, FALSE);
   struct stat info;
   DWORD error = ERROR_SUCCESS;
@@ -251,10 +268,9 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   if (!directory || !*directory) directory = getenv("TEMP");
   if (!directory || !*directory) directory = getenv("TMPDIR");
   if (!directory || !*directory) directory = "/tmp";
-  size_t room = strlen(directory) + 3;  // room for the drive
-  char *windows = static_cast<char *>(malloc(room));
+  char *windows = AnsiNameOfNative(directory);
   if (!windows) return Fail(ERROR_NOT_ENOUGH_MEMORY, 0u);
-  size_t length = PlatformWindowsPath(directory, windows, (uint32_t)room);
+  size_t length = strlen(windows);
   bool addSeparator = length == 0 || windows[length - 1] != '\\';
   DWORD needed = (DWORD)(length + addSeparator);
   if (needed >= size || !buffer) {
@@ -286,7 +302,7 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name) {
   for (UINT attempt = 0; attempt < 0xFFFF; attempt++) {
     UINT number = (start + attempt) % 0xFFFF + 1;  // 1 to 0xFFFF; 0 is not a number
     snprintf(name, MAX_PATH, "%s%s%s%X.TMP", path, separator, stem, number);
-    char *native = NativeName(name);
+    char *native = NativeNameOfAnsi(name);
     if (!native) return Fail(ERROR_NOT_ENOUGH_MEMORY, 0u);
     int fd = open(native, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     int error = errno;

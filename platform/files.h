@@ -1,6 +1,6 @@
 // File handles and temporary files (kernel32's file functions), non-Windows
 // stand-in. Names come in Windows form ("Z:\tmp\a.fm" is "/tmp/a.fm") or as
-// POSIX names. Handles keep Windows share modes: an open that the share
+// POSIX names; the ...A functions take and give them in the ANSI code page. Handles keep Windows share modes: an open that the share
 // modes of another open handle on the same file do not allow fails with
 // ERROR_SHARING_VIOLATION, and so does deleting a file that is open without
 // FILE_SHARE_DELETE.

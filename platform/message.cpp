@@ -82,19 +82,21 @@ MSG MakeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return MSG{nullptr, message, wParam, lParam, GetTickCount(), {0, 0}};
 }
 
-// Takes the first posted message in range, or else the pending quit.
-bool Take(MessageQueue *queue, MSG *message, UINT filterMin, UINT filterMax) {
+// Copies out the first posted message in range, or else the pending quit;
+// takes it from the queue when `remove` is set.
+bool Take(MessageQueue *queue, MSG *message, UINT filterMin, UINT filterMax, bool remove = true) {
   PostedMessage *previous = nullptr;
   for (PostedMessage *posted = queue->first; posted; previous = posted, posted = posted->next) {
     if (!InRange(posted->message.message, filterMin, filterMax)) continue;
     *message = posted->message;
+    if (!remove) return true;
     (previous ? previous->next : queue->first) = posted->next;
     if (queue->last == posted) queue->last = previous;
     free(posted);
     return true;
   }
   if (!queue->quit) return false;
-  queue->quit = false;
+  if (remove) queue->quit = false;
   *message = MakeMessage(WM_QUIT, (WPARAM)queue->exitCode, 0);
   return true;
 }
@@ -118,6 +120,15 @@ BOOL GetMessageA(MSG *message, HWND, UINT filterMin, UINT filterMax) {
   pthread_mutex_unlock(&queuesLock);
   if (!queue) return -1;
   return message->message != WM_QUIT;
+}
+
+BOOL PeekMessageA(MSG *message, HWND, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  if (!message) return FALSE;
+  pthread_mutex_lock(&queuesLock);
+  MessageQueue *queue = ThreadQueue();
+  bool found = queue && Take(queue, message, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
+  pthread_mutex_unlock(&queuesLock);
+  return found;
 }
 
 BOOL TranslateMessage(const MSG *) { return FALSE; }

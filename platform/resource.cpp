@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/codepage.h"
+
 struct ResourceEntry {
   bool typeIsId, nameIsId;
   WORD typeId, nameId;
@@ -231,24 +233,16 @@ bool ReadNode(const uint8_t *base, const uint8_t *p, const uint8_t *limit, Versi
 }
 
 // Turns every text value of the tree into a zero-terminated text in the ANSI
-// code page (UTF-8 here) in place. A UTF-16 unit below U+0800 takes at most
-// its own two bytes in UTF-8, so the text always fits; units above become '?'.
+// code page, in place: one byte for each UTF-16 unit always fits.
 void ValuesToAnsi(const uint8_t *base, const VersionNode &node) {
   if (node.type == 1 && node.valueLength) {
-    uint8_t *out = const_cast<uint8_t *>(node.value);
-    for (uint16_t i = 0; i + 1 < node.valueLength; i++) {
-      uint16_t unit = Read16(node.value + 2 * i);
-      if (!unit) break;
-      if (unit < 0x80) {
-        *out++ = (uint8_t)unit;
-      } else if (unit < 0x800) {
-        *out++ = (uint8_t)(0xC0 | unit >> 6);
-        *out++ = (uint8_t)(0x80 | (unit & 0x3F));
-      } else {
-        *out++ = '?';
-      }
+    char *out = reinterpret_cast<char *>(const_cast<uint8_t *>(node.value));
+    uint16_t i = 0;
+    for (; i + 1 < node.valueLength; i++) {
+      WCHAR unit = Read16(node.value + 2 * i);
+      if (!unit || WideCharToMultiByte(CP_ACP, 0, &unit, 1, out + i, 1, "?", nullptr) != 1) break;
     }
-    *out = 0;
+    out[i] = 0;
   }
   VersionNode child;
   for (const uint8_t *p = node.children; ReadNode(base, p, node.end, &child); p = AlignIn(base, child.end))

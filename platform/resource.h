@@ -27,8 +27,8 @@ LPVOID LockResource(HGLOBAL data);
 
 // The version resource of a module file. GetFileVersionInfoA fails rather
 // than copy a truncated resource into a buffer that is too small. Texts come
-// back from VerQueryValueA in the ANSI code page (UTF-8 here, see CP_ACP),
-// their length counting the terminator.
+// back from VerQueryValueA in the ANSI code page (see CP_ACP), their length
+// counting the terminator.
 DWORD GetFileVersionInfoSizeA(const char *fileName, DWORD *handle);
 BOOL GetFileVersionInfoA(const char *fileName, DWORD handle, DWORD size, LPVOID data);
 BOOL VerQueryValueA(LPCVOID block, const char *subBlock, LPVOID *buffer, UINT *length);

@@ -54,8 +54,8 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 when every command was delivered; 1 for bad options or\n"
     "files; 2 when the library cannot be loaded or lacks F_ApiClientInit; 3\n"
-    "when F_ApiClientInit answers non-zero; 4 when a command is neither a menu\n"
-    "label nor a message the plug-in listens for.\n";
+    "when F_ApiClientInit answers non-zero; 4 when a command is no menu label\n"
+    "and the plug-in has not asked for inter-client messages.\n";
 
 const char kSampleFolder[] = "/quillon-samples";
 
@@ -113,8 +113,10 @@ void ShowEvent(void *context, const FmEvent &e) {
       const FmChoiceRecord &c = screen->session->choices.back();
       printf("  [List] %s:", c.title.c_str());
       for (size_t i = 0; i < c.items.size(); i++) printf(" %zu) %s", i, c.items[i].c_str());
-      if (e.answer) printf("\n    -> cancelled\n");
-      else printf("\n    -> %d) %s\n", e.kind, c.items[e.kind].c_str());
+      if (e.answer)
+        printf("\n    -> cancelled\n");
+      else
+        printf("\n    -> %d) %s\n", e.kind, c.items[e.kind].c_str());
       break;
     }
     case EventStatusLine:
@@ -122,11 +124,15 @@ void ShowEvent(void *context, const FmEvent &e) {
       break;
     case EventConsole:
       for (char c : *e.text) {
-        if (c == '\n') FlushConsole(screen);
-        else screen->consoleLine += c;
+        if (c == '\n')
+          FlushConsole(screen);
+        else
+          screen->consoleLine += c;
       }
       break;
-    case EventSaved: printf("  [saved] %s\n", e.text->c_str()); break;
+    case EventSaved:
+      printf("  [saved] %s\n", e.text->c_str());
+      break;
   }
   fflush(stdout);
 }
@@ -204,7 +210,7 @@ bool RunCommand(FmHost *host, Screen *screen, const std::string &command) {
   HRESULT result = number >= 0 ? FmHostCommand(host, number) : FmHostMessage(host, command.c_str());
   FlushConsole(screen);
   if (FAILED(result)) {
-    fprintf(stderr, "quillon-run: \"%s\" is no menu label and no message the plug-in takes\n",
+    fprintf(stderr, "quillon-run: \"%s\" is no menu label, and the plug-in takes no messages\n",
             command.c_str());
     return false;
   }
@@ -252,7 +258,8 @@ bool OpenFiles(FmSession *s, const Options &options) {
 void ShowSession(FmSession *s) {
   printf("Open:");
   for (uint32_t b = s->firstOpenBook; b; b = FmFind(s, b)->data->nextOpen)
-    printf(" %s%s", BaseName(FmFind(s, b)->name).c_str(), b == s->activeBook ? " (active book)" : "");
+    printf(" %s%s", BaseName(FmFind(s, b)->name).c_str(),
+           b == s->activeBook ? " (active book)" : "");
   for (uint32_t d : OpenDocuments(s))
     printf(" %s%s", BaseName(FmFind(s, d)->name).c_str(),
            d == s->activeDoc ? " (active document)" : "");

@@ -12,7 +12,6 @@
 #include "util/icu.h"
 #include "util/memstr.h"
 
-
 namespace {
 
 const int32_t kPropHostDirectory = 89;
@@ -134,7 +133,10 @@ extern "C" int F_ApiClientInit(HINSTANCE module, IUnknown *host, IUnknown *compa
     if (CallSlot<HostSlot::MemoryOwnership>(ownership, 1) == 0) ClientState.hostOwnsMemory = 1;
 
   FrameMakerNotificationsC *sink = FrameMakerNotificationsC::Create();
-  if (!sink) return -1;  // out of memory: there is nothing the host could call
+  if (!sink) {  // out of memory: nothing the host could call, so no connection
+    ClientDisconnect();
+    return -1;
+  }
   PropValList local = {};
   if (!registration && module) ReadClientVersionInfo(module, &local);
   CallSlot<HostSlot::RegisterClient>(ClientState.interfaces[HostApi0], sink->Unknown(),

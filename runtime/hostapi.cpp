@@ -42,7 +42,7 @@ T Value(int32_t err, T value) {
 
 // ---- Host blocks -----------------------------------------------------------------------
 
-void HostRelease(void *block) { CoTaskMemFree(block); }
+void ReleaseHostBlock(void *block) { CoTaskMemFree(block); }
 
 // Blocks the host hands over are freed once copied, unless the host keeps them.
 bool FreeHostBlocks() { return !ClientState.hostOwnsMemory; }
@@ -66,14 +66,14 @@ char *TakeString(int32_t err, char *hostText) {
 PropValList TakeList(int32_t err, PropValList *host) {
   PropValList copy = {};
   int failed = !err && PropValListCopy(&copy, host) != 0;
-  if (FreeHostBlocks()) PropValListFreeWith(host, HostRelease);
+  if (FreeHostBlocks()) PropValListFreeWith(host, ReleaseHostBlock);
   return failed ? NoMemory<PropValList>() : Value(err, copy);
 }
 
 TextItemList TakeList(int32_t err, TextItemList *host) {
   TextItemList copy = {};
   int failed = !err && TextItemListCopy(&copy, host) != 0;
-  if (FreeHostBlocks()) TextItemListFreeWith(host, HostRelease);
+  if (FreeHostBlocks()) TextItemListFreeWith(host, ReleaseHostBlock);
   return failed ? NoMemory<TextItemList>() : Value(err, copy);
 }
 
@@ -100,7 +100,7 @@ void TakeReturnList(PropValList *host, PropValList *own, PropValList **returnPar
     if (PropValListCopy(own, host) != 0) HostErrorCode = HostErrorNoMemory;
     *returnParams = own;
   }
-  if (FreeHostBlocks()) PropValListFreeWith(host, HostRelease);
+  if (FreeHostBlocks()) PropValListFreeWith(host, ReleaseHostBlock);
 }
 
 PropIdent Numbered(int32_t propNumber) {
@@ -239,7 +239,8 @@ uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults)
   bool utf8 = ProcessEncodingId() == EncodingUtf8;
   char *converted = utf8 ? nullptr : ProcessEncodingToUtf8(fileName);
   uint32_t savedId = 0;
-  if (!utf8 && fileName && !converted) {
+  // A name that converts to nothing could only save under the wrong name.
+  if (!utf8 && StrLength(fileName) && StrLength(converted) == 0) {
     HostErrorCode = HostErrorNoMemory;
   } else {
     PropValList *returnParams = nullptr;

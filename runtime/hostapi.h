@@ -8,7 +8,7 @@
 // HostErrorCode is written only on failure, never cleared: the host's own
 // error code; -1 when not connected or a COM call failed; -88 when the host
 // was busy and rejected the call; -42 when memory ran out for a parameter list
-// or a result copy. To learn whether one call failed, clear it first.
+// or a result copy, or a file name could not be converted. To learn whether one call failed, clear it first.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "runtime/hostapi.h"
 #include "util/memstr.h"
+#include "util/print.h"
 
 namespace {
 
@@ -450,7 +451,7 @@ int CountedArrayCopy(CountedArray *destination, const CountedArray *source, uint
 
 void DefaultParamsCheckCount(uint32_t filled, uint32_t allocated) {
   if (filled == allocated) return;
-  ConsoleWrite("Error: Default params list has an incorrect number of items.\n");
+  ChannelPrintf(nullptr, "Error: Default params list has an incorrect number of items.\n");
   FatalError();
 }
 

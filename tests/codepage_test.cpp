@@ -47,7 +47,7 @@ TEST(CodePage, LengthsAndBuffers) {
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", 0, units, 4), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, nullptr, -1, units, 4), 0);
-  EXPECT_EQ(MultiByteToWideChar(1252, 0, "abc", -1, units, 4), 0);
+  EXPECT_EQ(MultiByteToWideChar(437, 0, "abc", -1, units, 4), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 1, "abc", -1, units, 4), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
@@ -57,6 +57,22 @@ TEST(CodePage, LengthsAndBuffers) {
   BOOL used;
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", -1, bytes, 2, nullptr, &used), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(CodePage, AnsiIsWindows1252) {
+  WCHAR units[8];
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x80\xE9\x81", 3, units, 8), 3);
+  EXPECT_EQ(std::u16string(units, 3), u"\u20AC\u00E9\u0081");
+  char bytes[8];
+  BOOL used = TRUE;
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u20AC\u00E9", 2, bytes, 8, nullptr, &used), 2);
+  EXPECT_EQ(std::string(bytes, 2), "\x80\xE9");
+  EXPECT_FALSE(used);
+  EXPECT_EQ(WideCharToMultiByte(1252, 0, u"a\u0391", 2, bytes, 8, nullptr, &used), 2);
+  EXPECT_EQ(std::string(bytes, 2), "a?");  // no alpha in windows-1252
+  EXPECT_TRUE(used);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u0391", 1, bytes, 8, "_", nullptr), 1);
+  EXPECT_EQ(bytes[0], '_');
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/win32.h"
@@ -19,9 +20,19 @@
 
 struct FakeHost;
 
+// A table as g++ lays it out for a class derived from IUnknown: the offset to
+// the top of the object and the type's identity precede slot 0, so that C++
+// calls on the object pass the sanitizer's dynamic type check.
+template <int Slots>
+struct FakeTable {
+  const void *offsetToTop = nullptr;
+  const void *typeIdentity = &typeid(IUnknown);
+  void *slots[Slots] = {};
+};
+
 // One COM object of the host: its table pointer first.
 struct FakeInterface {
-  void *const *table;
+  void **table;
   FakeHost *host;
 };
 
@@ -70,8 +81,8 @@ struct FakeHost {
   FakeInterface main;         // IFrameMakerApi0, also answered for 1 to 12 and 15
   FakeInterface ownership;    // IFrameMakerApi13: slot 3, the memory-ownership query
   FakeInterface moduleTaker;  // IFrameMakerApi14: slot 3, the module handle
-  void *mainTable[kSlots] = {};
-  void *smallTable[2][4] = {};
+  FakeTable<kSlots> mainTable;
+  FakeTable<4> smallTable[2];
 
   int references = 1;                 // on all of its interfaces together
   std::vector<IID> refused;           // identifiers QueryInterface refuses
@@ -130,7 +141,7 @@ struct FakeHost {
   template <int Slot, int ErrAt, typename... Args>
   void Install() {
     HRESULT (*slot)(IUnknown *, Args...) = &Record<Slot, ErrAt, Args...>;
-    mainTable[Slot] = reinterpret_cast<void *>(slot);
+    mainTable.slots[Slot] = reinterpret_cast<void *>(slot);
   }
 
   static HRESULT QueryInterface(IUnknown *self, const IID *iid, void **object);
@@ -148,13 +159,16 @@ T *OutArg(void **args, int index) {
 }
 
 inline FakeHost::FakeHost()
-    : main{mainTable, this}, ownership{smallTable[0], this}, moduleTaker{smallTable[1], this} {
+    : main{mainTable.slots, this},
+      ownership{smallTable[0].slots, this},
+      moduleTaker{smallTable[1].slots, this} {
   void *unknown[3] = {reinterpret_cast<void *>(&QueryInterface), reinterpret_cast<void *>(&AddRef),
                       reinterpret_cast<void *>(&Release)};
-  for (int i = 0; i < 3; i++) mainTable[i] = smallTable[0][i] = smallTable[1][i] = unknown[i];
-  mainTable[3] = reinterpret_cast<void *>(&Register);
-  smallTable[0][3] = reinterpret_cast<void *>(&Ownership);
-  smallTable[1][3] = reinterpret_cast<void *>(&TakeModule);
+  for (int i = 0; i < 3; i++)
+    mainTable.slots[i] = smallTable[0].slots[i] = smallTable[1].slots[i] = unknown[i];
+  mainTable.slots[3] = reinterpret_cast<void *>(&Register);
+  smallTable[0].slots[3] = reinterpret_cast<void *>(&Ownership);
+  smallTable[1].slots[3] = reinterpret_cast<void *>(&TakeModule);
   // The slots the wrappers call, from the host's table: number, position of
   // the error out-parameter, argument types after the interface pointer.
   Install<8, 2, int32_t, int32_t, int32_t *>();

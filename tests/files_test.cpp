@@ -204,6 +204,14 @@ TEST(Files, Delete) {
   EXPECT_FALSE(DeleteFileA(nullptr));
 }
 
+TEST(Files, AnsiNamesAreWindows1252) {
+  TempDirectory dir;
+  FILE *file = fopen(dir.Native("caf\xC3\xA9.txt").c_str(), "w");
+  fclose(file);
+  EXPECT_TRUE(DeleteFileA(dir.Windows("caf\xE9.txt").c_str()));
+  EXPECT_FALSE(dir.Exists("caf\xC3\xA9.txt"));
+}
+
 TEST(Files, TempPathIsTmpInWindowsForm) {
   TempDirectory dir;
   char buffer[MAX_PATH];

@@ -36,6 +36,11 @@ TEST_F(Host, PathsAreShownInWindowsForm) {
   EXPECT_EQ(FmPathToNative("Z:\\tmp\\book\\a.fm"), "/tmp/book/a.fm");
   EXPECT_EQ(FmPathToClient("C:\\x.fm"), "C:\\x.fm");
   EXPECT_EQ(Text(0, 0, FmPropHostDirectory), "Z:\\opt\\editor");
+  FmSession *trailing = FmSessionNew("/opt/editor/");
+  FmValue v;
+  FmGetValue(trailing, 0, 0, FmPropHostDirectory, &v);
+  EXPECT_EQ(v.text, "Z:\\opt\\editor");
+  FmSessionFree(trailing);
   uint32_t doc = FmBuildDocument(s, "/tmp/a.fm");
   EXPECT_EQ(Text(0, doc, FmPropName), "Z:\\tmp\\a.fm");
 }
@@ -207,6 +212,22 @@ TEST_F(Host, VariableFormatRules) {
   EXPECT_EQ(FmGetValue(s, doc, user, FmPropName, &v), FmErrBadObject);
 }
 
+TEST_F(Host, VariablesFollowTheFormatTheyPointAt) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t a = FmBuildVariableFormat(s, doc, "A", "alpha");
+  uint32_t b = FmBuildVariableFormat(s, doc, "B", "beta");
+  FmBuildParagraph(s, doc, "Body", "{A}{A}");
+  FmBuildParagraph(s, doc, "Body", "{A}-{B}");
+  uint32_t first = Id(0, doc, FmPropFirstVariable);
+  EXPECT_EQ(FmSetValue(s, doc, first, FmPropVariableFormat, FmIdValue(b)), 0);
+  EXPECT_EQ(FmSetValue(s, doc, first, FmPropVariableFormat, FmIdValue(doc)), FmErrBadObject);
+  EXPECT_EQ(FmDeleteObject(s, doc, a), 0);
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Body] <B>alpha\n[Body] alpha-<B>\n");
+  EXPECT_EQ(FmDeleteObject(s, doc, b), 0);
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Body] betaalpha\n[Body] alpha-beta\n");
+  EXPECT_EQ(Id(0, doc, FmPropFirstVariable), 0u);
+}
+
 TEST_F(Host, UnknownIdsAndPropertiesNotCarried) {
   uint32_t doc = FmBuildDocument(s, nullptr);
   FmValue v;
@@ -315,6 +336,28 @@ TEST_F(Host, FileFormRoundTripsTablesVariablesAndOddBytes) {
   ASSERT_EQ(FmOpen(s, "Z:\\t.fm", &opened), 0);
   EXPECT_EQ(FmDescribeDocument(s, opened), before);
   EXPECT_EQ(FmSerialize(s, opened), text);
+}
+
+// The demo book and every file it names open from the disk.
+TEST_F(Host, TheSampleBookOpens) {
+  s->readDisk = true;
+  std::string folder = FmPathToClient(QUILLON_SAMPLES_DIR);
+  uint32_t book;
+  ASSERT_EQ(FmOpen(s, (folder + "\\Manual.book").c_str(), &book), 0);
+  int files = 0;
+  for (uint32_t c = Id(0, book, FmPropFirstComponent); c;) {
+    FmObject *component = FmFind(s, c);
+    uint32_t doc;
+    if (component->number == FmComponentFile) {
+      EXPECT_EQ(FmOpen(s, component->name.c_str(), &doc), 0) << component->name;
+      files++;
+    }
+    c = component->children.first ? component->children.first : component->next;
+    if (!c && component->parent) c = FmFind(s, component->parent)->next;
+  }
+  EXPECT_EQ(files, 4);
+  uint32_t keep;
+  EXPECT_EQ(FmOpen(s, (folder + "\\keep.fm").c_str(), &keep), 0);
 }
 
 TEST_F(Host, BrokenFilesOpenNothing) {

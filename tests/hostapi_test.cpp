@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fakehost.h"
+#include "icu_setup.h"
 #include "runtime/client.h"
 #include "runtime/propval.h"
 #include "util/encoding.h"
@@ -472,6 +473,7 @@ TEST_F(Wrappers, SaveFileSendsTheNameInUtf8) {
     names.push_back(*static_cast<const char **>(args[1]));
     *OutArg<uint32_t>(args, 4) = 9;
   };
+  UseBuiltIcuData();
   SetEncoding("FrameRoman");
   EXPECT_EQ(HostSaveFile(9, "Caf\x8E.fm", 1), 9u);  // e acute in FrameRoman
   EXPECT_EQ(HostSaveFile(9, "plain.fm", 0), 9u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/hostapi.h"
+#include "util/encoding.h"
 #include "util/memstr.h"
 
 namespace {
@@ -519,9 +520,18 @@ TEST(DefaultParams, AllocationFailureGivesEmptyLists) {
   EXPECT_EQ(DefaultSaveParams().count, 0u);
 }
 
+void ConsoleToStderr(const char *text) { fputs(text, stderr); }
+
 TEST(DefaultParamsDeathTest, AMiscountedListStops) {
   DefaultParamsCheckCount(4, 4);
-  EXPECT_DEATH(DefaultParamsCheckCount(3, 4), "Unhandled exception 0x00000001");
+  EXPECT_DEATH(
+      {
+        SetEncoding("UTF-8");
+        ConsoleHandler = ConsoleToStderr;
+        DefaultParamsCheckCount(3, 4);
+      },
+      "Error: Default params list has an incorrect number of items.\n"
+      "Unhandled exception 0x00000001");
 }
 
 }  // namespace
