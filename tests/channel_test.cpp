@@ -292,6 +292,13 @@ TEST_F(ChannelTest, TemporaryFiles) {
   EXPECT_EQ(ChannelDeleteRef(&second), -1);
 }
 
+TEST_F(ChannelTest, ATemporaryFileWithoutAChannelIsRemoved) {
+  MemFailAfter(0);
+  EXPECT_EQ(ChannelOpenTemp(), nullptr);
+  MemFailAfter(-1);
+  EXPECT_EQ(dir.Count(), 0);
+}
+
 TEST_F(ChannelTest, NullChannels) {
   Channel *none = nullptr;
   EXPECT_EQ(ChannelClose(nullptr), -1);

@@ -78,6 +78,9 @@ TEST(PathResolve, VariablesAreExpanded) {
     PathExpandVariables(buffer);
     EXPECT_STREQ(buffer, c.expected) << c.input;
   }
+  int result;  // a variable that makes the name absolute leaves the base out
+  EXPECT_EQ(Resolved("$QUILLON_TEST_DIR\\x", "C:\\docs", &result), "C:\\env\\x");
+  EXPECT_EQ(Resolved("$QUILLON_UNSET\\x", "C:\\docs", &result), "C:\\docs\\$QUILLON_UNSET\\x");
   setenv("QUILLON_TEST_DIR", std::string(5000, 'v').c_str(), 1);
   char buffer[PathBufferSize] = "$QUILLON_TEST_DIR\\x";
   PathExpandVariables(buffer);

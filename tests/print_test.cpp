@@ -123,7 +123,7 @@ TEST(Print, LongOutputGrowsTheBuffer) {
   EXPECT_STREQ(buffer, "ab");
 }
 
-TEST(Print, UnformattableSpecificationsPrintAsTheyStand) {
+TEST(Print, UnformattableDirectivesPrintAsTheyStand) {
   std::string wide = "%" + std::string(400, '1') + "d";
   EXPECT_EQ(P((wide + "|%d").c_str(), 1, 2), wide + "|2");  // its argument is taken
   EXPECT_EQ(P("%yd|%d", 1, 2), "%yd|2");

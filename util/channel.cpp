@@ -5,7 +5,6 @@
 
 #include "util/channelstream.h"
 #include "util/encoding.h"
-#include "util/mbstr.h"
 
 // ---- Path aliases ------------------------------------------------------------
 

@@ -210,7 +210,7 @@ int PathResolve(char *s, const char *base) {
   bool relative = !PathIsAbsolute(s);
   if (relative && base && *base && !PathIsLocal(base)) return ResolveOnNetwork(s, base);
   PathExpandVariables(s);
-  const char *directory = relative && base ? base : "";
+  const char *directory = !PathIsAbsolute(s) && base ? base : "";
   if (StrLength(directory) + 1 + StrLength(s) >= PathBufferSize) return -1;
   char joined[PathBufferSize];
   StrCopy(joined, directory);
@@ -226,12 +226,13 @@ void PathExpandVariables(char *s) {
   char out[PathBufferSize], name[PathBufferSize];
   uint32_t o = 0;
   for (const char *p = s; *p && o < PathBufferSize - 1;) {
-    uint32_t n = (uint32_t)(NextSeparator(p + 1) - (p + 1));
+    uint32_t n = 0;
     const char *value = nullptr;
-    if (*p == '$' && n && !(p > s && p[1] == '.')) {
+    if (*p == '$' && !(p > s && p[1] == '.')) {
+      n = (uint32_t)(NextSeparator(p + 1) - (p + 1));
       memcpy(name, p + 1, n);
       name[n] = 0;
-      value = getenv(name);
+      value = n ? getenv(name) : nullptr;
     }
     if (value) {
       o += StrCopyN(out + o, value, PathBufferSize - o);
@@ -321,7 +322,7 @@ int PathMakeRelative(char *s, const char *base) {
   Components from, to;
   SplitComponents(directory, &from);
   SplitComponents(s, &to);
-  if (!SameText(directory, from.root, s, to.root) || (!from.root && !to.root)) return -1;
+  if (!SameText(directory, from.root, s, to.root)) return -1;
   uint32_t common = 0;
   while (common < from.count && common < to.count &&
          SameText(directory + from.start[common], ComponentLength(directory, &from, common),

@@ -47,7 +47,7 @@ uint32_t StringSink(void *context, const char *bytes, uint32_t count) {
 // ---- One conversion --------------------------------------------------------------
 
 static const char kConversions[] = "dioxXucsfeEgGp%nC";
-static const uint32_t kSpecRoom = 320;  // the working area of one specification
+static const uint32_t kDirectiveRoom = 320;  // the working area of one directive
 static const uint32_t kFirstOutput = 256;
 
 // The text of one conversion: a 256-byte buffer at first, grown on the heap
@@ -72,9 +72,9 @@ static bool MakeRoom(Output *out, uint64_t needed) {
 enum Length { LengthNone, LengthChar, LengthShort, LengthLong, LengthLongLong, LengthSize,
               LengthMax, LengthDiff, LengthDouble };
 
-// What a complete specification says: "%", flags, width, precision, length
+// What a complete directive says: "%", flags, width, precision, length
 // and the conversion letter, in that order and nothing else.
-struct Spec {
+struct Directive {
   bool valid;
   uint64_t width;
   int64_t precision;  // -1: none
@@ -122,9 +122,9 @@ static bool LengthFits(char letter, Length length) {
   return length == LengthNone;
 }
 
-static Spec ParseSpec(const char *spec) {
-  Spec s = {false, 0, -1, LengthNone, 0};
-  const char *p = spec + 1;
+static Directive ParseDirective(const char *directive) {
+  Directive s = {false, 0, -1, LengthNone, 0};
+  const char *p = directive + 1;
   while (*p && strchr("-+ #0", *p)) p++;
   s.width = Digits(&p);
   if (*p == '.') {
@@ -137,50 +137,50 @@ static Spec ParseSpec(const char *spec) {
   return s;
 }
 
-// Formats one value with a specification whose type matches it.
+// Formats one value with a directive whose type matches it.
 template <typename T>
-static bool FormatValue(Output *out, const char *spec, T value) {
-  int n = snprintf(nullptr, 0, spec, value);
+static bool FormatValue(Output *out, const char *directive, T value) {
+  int n = snprintf(nullptr, 0, directive, value);
   if (n < 0) {
     out->data[0] = 0;  // nothing the C library can print
     return true;
   }
   if (!MakeRoom(out, (uint64_t)n + 1)) return false;
-  snprintf(out->data, out->size, spec, value);
+  snprintf(out->data, out->size, directive, value);
   return true;
 }
 
 template <typename Signed, typename Unsigned>
-static bool FormatInteger(Output *out, const char *spec, char letter, va_list *args) {
-  if (letter == 'd' || letter == 'i') return FormatValue(out, spec, va_arg(*args, Signed));
-  return FormatValue(out, spec, va_arg(*args, Unsigned));
+static bool FormatInteger(Output *out, const char *directive, char letter, va_list *args) {
+  if (letter == 'd' || letter == 'i') return FormatValue(out, directive, va_arg(*args, Signed));
+  return FormatValue(out, directive, va_arg(*args, Unsigned));
 }
 
 // Integers take the argument type that their length names.
-static bool FormatNumber(Output *out, const char *spec, const Spec &s, va_list *args) {
+static bool FormatNumber(Output *out, const char *directive, const Directive &s, va_list *args) {
   switch (s.length) {
-    case LengthLong: return FormatInteger<long, unsigned long>(out, spec, s.letter, args);
+    case LengthLong: return FormatInteger<long, unsigned long>(out, directive, s.letter, args);
     case LengthLongLong:
-      return FormatInteger<long long, unsigned long long>(out, spec, s.letter, args);
-    case LengthSize: return FormatInteger<ptrdiff_t, size_t>(out, spec, s.letter, args);
-    case LengthMax: return FormatInteger<intmax_t, uintmax_t>(out, spec, s.letter, args);
-    case LengthDiff: return FormatInteger<ptrdiff_t, size_t>(out, spec, s.letter, args);
-    default: return FormatInteger<int, unsigned>(out, spec, s.letter, args);
+      return FormatInteger<long long, unsigned long long>(out, directive, s.letter, args);
+    case LengthSize: return FormatInteger<ptrdiff_t, size_t>(out, directive, s.letter, args);
+    case LengthMax: return FormatInteger<intmax_t, uintmax_t>(out, directive, s.letter, args);
+    case LengthDiff: return FormatInteger<ptrdiff_t, size_t>(out, directive, s.letter, args);
+    default: return FormatInteger<int, unsigned>(out, directive, s.letter, args);
   }
 }
 
 // The room a string conversion needs: the width, or the string as far as the
 // precision lets it, whichever is more, and the terminator.
-static uint64_t StringRoom(const Spec &s, const char *text) {
+static uint64_t StringRoom(const Directive &s, const char *text) {
   uint64_t length = StrLength(text);
   if (s.precision >= 0 && (uint64_t)s.precision < length) length = (uint64_t)s.precision;
   return (s.width > length ? s.width : length) + 1;
 }
 
-static bool FormatString(Output *out, const char *spec, const Spec &s, const char *text) {
+static bool FormatString(Output *out, const char *directive, const Directive &s, const char *text) {
   if (!text) text = "";
   if (!MakeRoom(out, StringRoom(s, text))) return false;
-  snprintf(out->data, out->size, spec, text);
+  snprintf(out->data, out->size, directive, text);
   return true;
 }
 
@@ -195,9 +195,10 @@ static void CharacterText(const char *ch, char text[5]) {
   text[i] = 0;
 }
 
-// Stores the running count through the argument of "%n". The formats are the
-// program's own literals, so the pointer is the caller's own variable.
-static void StoreCount(const Spec &s, va_list *args, int32_t count) {
+// Stores the running count through the argument of "%n". No code in the
+// project passes a format that is not a string literal of its own, so this
+// pointer is always the caller's own variable, never one named by outside text.
+static void StoreCount(const Directive &s, va_list *args, int32_t count) {
   void *target = va_arg(*args, void *);
   if (!target) return;
   switch (s.length) {
@@ -209,8 +210,8 @@ static void StoreCount(const Spec &s, va_list *args, int32_t count) {
   }
 }
 
-// Takes the argument a specification would take, without printing it.
-static void SkipArgument(const Spec &s, va_list *args) {
+// Takes the argument a directive would take, without printing it.
+static void SkipArgument(const Directive &s, va_list *args) {
   switch (s.letter) {
     case 'e': case 'E': case 'f': case 'g': case 'G':
       if (s.length == LengthDouble) (void)va_arg(*args, long double);
@@ -226,18 +227,18 @@ static void SkipArgument(const Spec &s, va_list *args) {
   }
 }
 
-// Builds the working specification from the text [start, end): every "*"
+// Builds the working directive from the text [start, end): every "*"
 // becomes the decimal text of the next argument (a negative precision is
 // left out, as C treats it). False when it does not fit the working area;
 // the arguments are taken all the same.
-static bool WorkingSpec(const char *start, const char *end, va_list *args, char *spec) {
+static bool WorkingDirective(const char *start, const char *end, va_list *args, char *directive) {
   uint32_t o = 0;
   bool fits = true;
   for (const char *p = start; p < end; p++) {
     char text[16];
     if (*p == '*') {
       long value = va_arg(*args, int);
-      bool dropPrecision = value < 0 && o > 0 && spec[o - 1] == '.';
+      bool dropPrecision = value < 0 && o > 0 && directive[o - 1] == '.';
       if (dropPrecision) o--;
       snprintf(text, sizeof text, "%ld", value);
       if (dropPrecision) text[0] = 0;
@@ -245,24 +246,24 @@ static bool WorkingSpec(const char *start, const char *end, va_list *args, char 
       text[0] = *p, text[1] = 0;
     }
     uint32_t n = StrLength(text);
-    if (o + n >= kSpecRoom) fits = false;
-    if (fits) memcpy(spec + o, text, n), o += n;
+    if (o + n >= kDirectiveRoom) fits = false;
+    if (fits) memcpy(directive + o, text, n), o += n;
   }
-  spec[fits ? o : 0] = 0;
+  directive[fits ? o : 0] = 0;
   return fits;
 }
 
-// Formats one complete specification into out. Returns false when the output
-// buffer cannot grow; *literal is set when the specification cannot be
+// Formats one complete directive into out. Returns false when the output
+// buffer cannot grow; *literal is set when the directive cannot be
 // formatted and is to be printed as it stands.
 static bool Convert(const char *start, const char *end, va_list *args, int32_t count,
                     Output *out, bool *literal) {
-  char spec[kSpecRoom];
+  char directive[kDirectiveRoom];
   out->data[0] = 0;
-  bool fits = WorkingSpec(start, end, args, spec);
-  Spec s = fits ? ParseSpec(spec) : Spec{};
+  bool fits = WorkingDirective(start, end, args, directive);
+  Directive s = fits ? ParseDirective(directive) : Directive{};
   if (!fits || !s.valid) {  // printed as it stands; its argument is taken all the same
-    Spec raw = {false, 0, -1, LengthBefore(start, end - 1), end[-1]};
+    Directive raw = {false, 0, -1, LengthBefore(start, end - 1), end[-1]};
     SkipArgument(raw, args);
     *literal = true;
     return true;
@@ -271,17 +272,17 @@ static bool Convert(const char *start, const char *end, va_list *args, int32_t c
   switch (s.letter) {
     case 'n': StoreCount(s, args, count); return true;
     case '%': out->data[0] = '%', out->data[1] = 0; return true;
-    case 's': return FormatString(out, spec, s, va_arg(*args, const char *));
+    case 's': return FormatString(out, directive, s, va_arg(*args, const char *));
     case 'C':
       CharacterText(va_arg(*args, const char *), text);
-      spec[StrLength(spec) - 1] = 's';
-      return FormatString(out, spec, s, text);
-    case 'c': return FormatValue(out, spec, va_arg(*args, int));
-    case 'p': return FormatValue(out, spec, va_arg(*args, void *));
+      directive[StrLength(directive) - 1] = 's';
+      return FormatString(out, directive, s, text);
+    case 'c': return FormatValue(out, directive, va_arg(*args, int));
+    case 'p': return FormatValue(out, directive, va_arg(*args, void *));
     case 'e': case 'E': case 'f': case 'g': case 'G':
-      if (s.length == LengthDouble) return FormatValue(out, spec, va_arg(*args, long double));
-      return FormatValue(out, spec, va_arg(*args, double));
-    default: return FormatNumber(out, spec, s, args);
+      if (s.length == LengthDouble) return FormatValue(out, directive, va_arg(*args, long double));
+      return FormatValue(out, directive, va_arg(*args, double));
+    default: return FormatNumber(out, directive, s, args);
   }
 }
 
