@@ -7,6 +7,7 @@
 #include "runtime/propval.h"
 #include "tools/hostdoc.h"
 #include "util/path.h"
+#include "util/print.h"
 
 const char ListMemoryMessage[] = "Couldn't allocate string list memory\n";
 
@@ -107,9 +108,11 @@ int CompareNames(const void *itemSlotA, const void *itemSlotB) {
   return StrCompare(*static_cast<char *const *>(itemSlotA), *static_cast<char *const *>(itemSlotB));
 }
 
+void ReportListMemory(void) { ChannelPrintf(nullptr, "%s", ListMemoryMessage); }
+
 int AppendName(StrList *list, const char *name) {
   if (StrListAppend(list, name) == 0) return 0;
-  ConsoleWrite(ListMemoryMessage);
+  ReportListMemory();
   return -1;
 }
 
@@ -258,7 +261,7 @@ char *BookFileName(uint32_t book) {
 
 StrList *ReadTableColumn(uint32_t document, uint32_t table, int column) {
   StrList *texts = StrListNew(1, 1);
-  if (!texts) ConsoleWrite(ListMemoryMessage);
+  if (!texts) ReportListMemory();
   for (uint32_t row = HostGetId(document, table, PropFirstRow); row && texts;
        row = HostGetId(document, row, PropNextRow)) {
     char *text = RowCellText(document, row, column);

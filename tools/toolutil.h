@@ -14,6 +14,7 @@
 
 // The console line of a name list that could not take a name.
 extern const char ListMemoryMessage[];  // "Couldn't allocate string list memory\n"
+void ReportListMemory(void);            // prints it on the console
 
 // ---- Strings ---------------------------------------------------------------
 
