@@ -1,7 +1,9 @@
 // CollectVariableFormatUsage on one document of 5,000 user variable formats
 // and 100,000 variables spread over 4,500 of them, through the whole path
 // (tools, wrappers, COM face, host), against its floor: the same sequence of
-// host calls made straight on the COM face, without any list work.
+// host calls (the wrapped host operations) made straight from the loop,
+// without any list work. For comparison, the same sequence made on the COM
+// face itself, below the wrappers.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -48,7 +50,7 @@ void Scan(benchmark::State &state) {
   DisconnectInProcess(&h);
 }
 
-// ---- The floor ----------------------------------------------------------------------------
+// ---- The floors ----------------------------------------------------------------------------
 
 struct Face {
   IUnknown *api;
@@ -80,7 +82,7 @@ struct Face {
   }
 };
 
-void Floor(benchmark::State &state) {
+void ComFaceCalls(benchmark::State &state) {
   InProcessHost h = ConnectInProcess();
   Face f = {FmHostObject(h.host), BuildDocument(h.session)};
   uint32_t doc = f.doc;
@@ -105,9 +107,9 @@ void Floor(benchmark::State &state) {
   DisconnectInProcess(&h);
 }
 
-// The same sequence through the runtime's wrappers, which copy every string
-// the host hands over into the plug-in's heap.
-void WrapperFloor(benchmark::State &state) {
+// The floor: the same sequence through the runtime's wrappers, which copy
+// every string the host hands over into the plug-in's heap.
+void HostCallsFloor(benchmark::State &state) {
   InProcessHost h = ConnectInProcess();
   uint32_t doc = BuildDocument(h.session);
   for (auto _ : state) {
@@ -136,8 +138,8 @@ void WrapperFloor(benchmark::State &state) {
   DisconnectInProcess(&h);
 }
 
-BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(WrapperFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ComFaceCalls)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(HostCallsFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(Scan)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
