@@ -30,6 +30,6 @@ void RemoveNonList(benchmark::State &state) {
   state.counters["rows"] = kFormats + 1;
   DisconnectInProcess(&h);
 }
-BENCHMARK(RemoveNonList)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(RemoveNonList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
