@@ -29,10 +29,11 @@ uint32_t IdSlot(const FormatIdSet *set, uint32_t id) {
 }
 
 bool IdSetHas(const FormatIdSet *set, uint32_t id) {
-  return set->capacity && set->ids[IdSlot(set, id)] == id;
+  return id && set->capacity && set->ids[IdSlot(set, id)] == id;
 }
 
 void IdSetAdd(FormatIdSet *set, uint32_t id) {
+  if (!id) return;
   if ((set->count + 1) * 2 > set->capacity) {
     uint32_t capacity = set->capacity ? set->capacity * 2 : 256;
     uint32_t *ids = capacity < 0x10000000u
