@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The demo: the runner on its sample book, once the runner exists.
+# The demo: the runner on its embedded sample book, once the plug-in library
+# exists; until then it says so and shows nothing it cannot run.
 set -eu
 runner=build/native/runner/quillon-run
-if [ -x "$runner" ]; then
-  exec "$runner"
+plugin=build/native/quillon.so
+if [ -x "$runner" ] && [ -f "$plugin" ]; then
+  exec "$runner" --plugin "$plugin" \
+    --run "book:List Variable Format Usage" \
+    --run "book:List Variable Format Usage - By Name" \
+    --run "Generate Variable Format Report"
 fi
 echo "Built so far:"
 find build/native build/win64 -maxdepth 2 \( -name '*.a' -o -name '*.so' -o -name '*.dll' -o -name '*.exe' \) | sort | sed 's/^/  /'
+[ -x "$runner" ] && echo "  $runner (the runner: $runner --help)"
 echo
-echo "The plug-in's commands and the runner that shows them are not there yet:"
-echo "this build holds the utility library only, so there is nothing to demonstrate."
+echo "The plug-in library ($plugin) is not built yet, so its commands are not"
+echo "there to demonstrate: the runner has nothing to load."

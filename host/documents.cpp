@@ -1,0 +1,320 @@
+// Documents, books and the file table of the offline host: making, opening,
+// saving and closing them, and the pieces they are made of.
+#include <cstdio>
+
+#include "host/model.h"
+#include "host/paths.h"
+
+namespace {
+
+const int32_t kPoint = 0x10000;
+
+struct DefaultParagraphFormat {
+  const char *name;
+  int32_t fontSize, spaceBelow;  // points
+};
+
+// The formats the editor gives a new document.
+const DefaultParagraphFormat kParagraphFormats[] = {
+    {"Body", 12, 6},   {"Heading1", 18, 12},   {"Heading2", 14, 8},
+    {"Title", 24, 12}, {"CellHeading", 11, 2}, {"CellBody", 11, 2},
+};
+const char *const kSystemVariableFormats[][2] = {
+    {"Current Date (Long)", "<$monthname> <$daynum>, <$year>"},
+    {"Filename (Long)", "<$fullfilename>"},
+    {"Page Count", "<$lastpagenum>"},
+    {"Table Continuation", "(Continued)"},
+};
+
+void OpenListAppend(FmSession *s, FmObject *d) {
+  bool book = d->type == ObjBook;
+  uint32_t &first = book ? s->firstOpenBook : s->firstOpenDoc;
+  uint32_t &last = book ? s->lastOpenBook : s->lastOpenDoc;
+  d->data->prevOpen = last;
+  if (last)
+    FmFind(s, last)->data->nextOpen = d->id;
+  else
+    first = d->id;
+  last = d->id;
+  if (!d->name.empty()) s->openByPath[FmFoldPath(d->name.c_str())] = d->id;
+}
+
+void OpenListRemove(FmSession *s, FmObject *d) {
+  bool book = d->type == ObjBook;
+  FmDocData *data = d->data.get();
+  uint32_t &first = book ? s->firstOpenBook : s->firstOpenDoc;
+  uint32_t &last = book ? s->lastOpenBook : s->lastOpenDoc;
+  if (data->prevOpen)
+    FmFind(s, data->prevOpen)->data->nextOpen = data->nextOpen;
+  else
+    first = data->nextOpen;
+  if (data->nextOpen)
+    FmFind(s, data->nextOpen)->data->prevOpen = data->prevOpen;
+  else
+    last = data->prevOpen;
+  if (!d->name.empty()) s->openByPath.erase(FmFoldPath(d->name.c_str()));
+}
+
+uint32_t NewOpen(FmSession *s, FmObjectType type, const char *path) {
+  uint32_t id = FmNewObject(s, type, 0);
+  FmObject *d = FmFind(s, id);
+  d->data.reset(new FmDocData);
+  d->data->isBook = type == ObjBook;
+  d->name = path ? path : "";
+  OpenListAppend(s, d);
+  return id;
+}
+
+// Reads a file the table does not hold yet from the disk, when allowed.
+const std::string *ReadFromDisk(FmSession *s, const char *path) {
+  std::string native = FmPathToNative(path);
+  FILE *file = fopen(native.c_str(), "rb");
+  if (!file) return nullptr;
+  std::string contents;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) contents.append(buffer, n);
+  fclose(file);
+  FmStoreFile(s, path, contents);
+  return FmFindFile(s, path);
+}
+
+void WriteToDisk(const char *path, const std::string &contents) {
+  FILE *file = fopen(FmPathToNative(path).c_str(), "wb");
+  if (!file) return;
+  fwrite(contents.data(), 1, contents.size(), file);
+  fclose(file);
+}
+
+}  // namespace
+
+// ---- Pieces ---------------------------------------------------------------------
+
+int FmAddVariableFormat(FmSession *s, uint32_t doc, const char *name, const char *definition,
+                        int32_t system, uint32_t *out) {
+  *out = 0;
+  FmObject *d = FmFindDoc(s, doc);
+  if (!d || d->type != ObjDocument) return FmErrBadDocument;
+  if (!name || !*name) return FmErrBadName;
+  uint32_t &slot = d->data->variableFormatNames[name];
+  if (slot) return FmErrDuplicateName;
+  FmObject *f = FmFind(s, slot = FmNewObject(s, ObjVariableFormat, doc));
+  f->name = name;
+  f->text = definition ? definition : "";
+  f->number = system ? 1 : 0;
+  FmChainInsertAfter(s, d->data->variableFormats, d->data->variableFormats.last, f);
+  *out = f->id;
+  return FmOk;
+}
+
+int FmAddParagraphFormat(FmSession *s, uint32_t doc, const char *name, uint32_t *out) {
+  *out = 0;
+  FmObject *d = FmFindDoc(s, doc);
+  if (!d || d->type != ObjDocument) return FmErrBadDocument;
+  if (!name || !*name) return FmErrBadName;
+  uint32_t &slot = d->data->paragraphFormatNames[name];
+  if (slot) return FmErrDuplicateName;
+  FmObject *f = FmFind(s, slot = FmNewObject(s, ObjParagraphFormat, doc));
+  f->name = name;
+  FmChainInsertAfter(s, d->data->paragraphFormats, d->data->paragraphFormats.last, f);
+  *out = f->id;
+  return FmOk;
+}
+
+int FmAddTableFormat(FmSession *s, uint32_t doc, const char *name, int32_t columnWidth,
+                     uint32_t *out) {
+  *out = 0;
+  FmObject *d = FmFindDoc(s, doc);
+  if (!d || d->type != ObjDocument) return FmErrBadDocument;
+  if (!name || !*name) return FmErrBadName;
+  uint32_t &slot = d->data->tableFormatNames[name];
+  if (slot) return FmErrDuplicateName;
+  FmObject *f = FmFind(s, slot = FmNewObject(s, ObjTableFormat, doc));
+  f->name = name;
+  f->metrics.push_back(columnWidth);
+  FmChainInsertAfter(s, d->data->tableFormats, d->data->tableFormats.last, f);
+  *out = f->id;
+  return FmOk;
+}
+
+// A paragraph at the end of a text frame or table cell.
+uint32_t FmAddParagraph(FmSession *s, uint32_t container, const char *tag) {
+  FmObject *c = FmFind(s, container);
+  FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, c->doc));
+  p->parent = container;
+  p->text = tag ? tag : "";
+  FmChainInsertAfter(s, c->children, c->children.last, p);
+  return p->id;
+}
+
+uint32_t FmAddTextFrame(FmSession *s, uint32_t doc) {
+  FmObject *flow = FmFind(s, FmFindDoc(s, doc)->data->mainFlow);
+  FmObject *frame = FmFind(s, FmNewObject(s, ObjTextFrame, doc));
+  frame->parent = flow->id;
+  FmChainInsertAfter(s, flow->children, flow->children.last, frame);
+  return frame->id;
+}
+
+// A variable of the format anchored at an offset of a paragraph; it joins
+// the end of the document's variable chain.
+int FmAddVariable(FmSession *s, uint32_t paragraph, size_t at, uint32_t format, uint32_t *out) {
+  *out = 0;
+  FmObject *p = FmFind(s, paragraph);
+  FmObject *f = FmFind(s, format);
+  if (!p || p->type != ObjParagraph) return FmErrBadObject;
+  if (!f || f->type != ObjVariableFormat || f->doc != p->doc) return FmErrBadObject;
+  if (at > p->cells.size()) at = p->cells.size();
+  FmObject *v = FmFind(s, FmNewObject(s, ObjVariable, p->doc));
+  v->parent = paragraph;
+  FmLinkVariable(s, v, format);
+  p->cells.insert(p->cells.begin() + at, FmAnchorBit | v->id);
+  FmDocData *d = FmFindDoc(s, p->doc)->data.get();
+  FmChainInsertAfter(s, d->variables, d->variables.last, v);
+  *out = v->id;
+  return FmOk;
+}
+
+// A component at the end of the book's top level (parent 0) or of a
+// component's children.
+int FmAddComponent(FmSession *s, uint32_t book, uint32_t parent, int32_t type, const char *name,
+                   uint32_t *out) {
+  *out = 0;
+  FmObject *b = FmFindDoc(s, book);
+  if (!b || b->type != ObjBook) return FmErrBadDocument;
+  FmObject *holder = parent ? FmFindIn(s, book, parent) : b;
+  if (!holder || (parent && holder->type != ObjComponent)) return FmErrBadObject;
+  FmObject *c = FmFind(s, FmNewObject(s, ObjComponent, book));
+  c->parent = parent;
+  c->number = type;
+  c->name = name ? name : "";
+  FmChainInsertAfter(s, holder->children, holder->children.last, c);
+  *out = c->id;
+  return FmOk;
+}
+
+// ---- Documents and books ------------------------------------------------------
+
+uint32_t FmNewEmptyDocument(FmSession *s, const char *path) {
+  uint32_t doc = NewOpen(s, ObjDocument, path);
+  uint32_t flow = FmNewObject(s, ObjFlow, doc);
+  FmFind(s, doc)->data->mainFlow = flow;
+  FmAddTextFrame(s, doc);
+  return doc;
+}
+
+// What the editor gives a new document: its default formats and one empty
+// paragraph in the main flow, with the insertion point at its start.
+uint32_t FmNewDocument(FmSession *s, const char *path) {
+  uint32_t doc = FmNewEmptyDocument(s, path), id;
+  for (const DefaultParagraphFormat &f : kParagraphFormats) {
+    FmAddParagraphFormat(s, doc, f.name, &id);
+    FmSetValue(s, doc, id, FmPropFontSize, FmMetricValue(f.fontSize * kPoint));
+    FmSetValue(s, doc, id, FmPropSpaceBelow, FmMetricValue(f.spaceBelow * kPoint));
+  }
+  FmAddTableFormat(s, doc, "Format A", 0x6C0000, &id);
+  FmAddTableFormat(s, doc, "Format B", 0x7E0000, &id);
+  for (auto &f : kSystemVariableFormats) FmAddVariableFormat(s, doc, f[0], f[1], 1, &id);
+  FmDocData *d = FmFind(s, doc)->data.get();
+  uint32_t frame = FmFind(s, d->mainFlow)->children.first;
+  uint32_t paragraph = FmAddParagraph(s, frame, "Body");
+  d->selection = FmTextRange{{paragraph, 0}, {paragraph, 0}};
+  d->modified = false;
+  return doc;
+}
+
+uint32_t FmNewBook(FmSession *s, const char *path) { return NewOpen(s, ObjBook, path); }
+
+int FmNewCustomDocument(FmSession *s, int32_t width, int32_t height, int32_t columns, int32_t gap,
+                        int32_t top, int32_t bottom, int32_t inside, int32_t outside,
+                        int32_t sidedness, int32_t visible, uint32_t *out) {
+  (void)sidedness;
+  (void)visible;
+  *out = 0;
+  // A page must leave room for text between its margins.
+  if (width <= 0 || height <= 0 || columns < 1 || columns > 10 || gap < 0 || top < 0 ||
+      bottom < 0 || inside < 0 || outside < 0)
+    return FmErrBadArgument;
+  if ((int64_t)inside + outside + (int64_t)gap * (columns - 1) >= width ||
+      (int64_t)top + bottom >= height)
+    return FmErrBadArgument;
+  *out = FmNewDocument(s, nullptr);
+  return FmOk;
+}
+
+// ---- Files ----------------------------------------------------------------------
+
+// Windows paths are compared without regard to case or slash direction.
+std::string FmFoldPath(const char *path) {
+  std::string key = path ? path : "";
+  for (char &c : key) {
+    if (c == '/')
+      c = '\\';
+    else if (c >= 'A' && c <= 'Z')
+      c = (char)(c - 'A' + 'a');
+  }
+  return key;
+}
+
+void FmStoreFile(FmSession *s, const char *path, const std::string &contents) {
+  std::string key = FmFoldPath(path);
+  s->files[key] = contents;
+  s->filePaths[key] = path ? path : "";
+}
+
+const std::string *FmFindFile(FmSession *s, const char *path) {
+  auto found = s->files.find(FmFoldPath(path));
+  if (found != s->files.end()) return &found->second;
+  return s->readDisk ? ReadFromDisk(s, path) : nullptr;
+}
+
+// Opening a file that is already open answers that document or book.
+int FmOpen(FmSession *s, const char *path, uint32_t *out) {
+  *out = 0;
+  if (!path || !*path) return FmErrBadArgument;
+  auto open = s->openByPath.find(FmFoldPath(path));
+  if (open != s->openByPath.end()) {
+    *out = open->second;
+    return FmOk;
+  }
+  const std::string *contents = FmFindFile(s, path);
+  if (!contents) return FmErrNoFile;
+  return FmParse(s, path, *contents, out);
+}
+
+// Writes the document's current state under the path ("" is its own path);
+// a save under another path renames the document, as Save As does.
+int FmSave(FmSession *s, uint32_t doc, const char *path, uint32_t *out) {
+  *out = 0;
+  FmObject *d = FmFindDoc(s, doc);
+  if (!d) return FmErrBadDocument;
+  if (!path) return FmErrBadArgument;
+  std::string target = *path ? path : d->name;
+  if (target.empty()) return FmErrBadArgument;
+  std::string key = FmFoldPath(target.c_str());
+  auto other = s->openByPath.find(key);
+  if (other != s->openByPath.end() && other->second != doc) return FmErrNotAllowed;
+  if (key != FmFoldPath(d->name.c_str())) {
+    if (!d->name.empty()) s->openByPath.erase(FmFoldPath(d->name.c_str()));
+    d->name = target;
+    s->openByPath[key] = doc;
+  }
+  std::string contents = FmSerialize(s, doc);
+  FmStoreFile(s, target.c_str(), contents);
+  if (s->writeDisk) WriteToDisk(target.c_str(), contents);
+  d->data->modified = false;
+  FmReport(s, EventSaved, 0, 0, doc, &d->name);
+  *out = doc;
+  return FmOk;
+}
+
+// Closing drops the document and everything in it; its ids are dead from
+// then on. The user's active document or book is cleared when it closes.
+int FmClose(FmSession *s, uint32_t doc) {
+  FmObject *d = FmFindDoc(s, doc);
+  if (!d) return FmErrBadDocument;
+  OpenListRemove(s, d);
+  if (s->activeDoc == doc) s->activeDoc = 0;
+  if (s->activeBook == doc) s->activeBook = 0;
+  for (uint32_t id : d->data->objects) s->objects[id].reset();
+  s->objects[doc].reset();
+  return FmOk;
+}

@@ -1,0 +1,224 @@
+// Text operations of the offline host: inserting text, reading text items,
+// inserting tables.
+#include <algorithm>
+
+#include "host/model.h"
+
+namespace {
+
+const int32_t kMaxTableCells = 1000000;        // more is a caller's mistake, not a table
+const int32_t kDefaultColumnWidth = 0x6C0000;  // 108 pt, when a format gives none
+
+FmObject *DocumentOf(FmSession *s, uint32_t doc) {
+  FmObject *d = FmFindDoc(s, doc);
+  return d && d->type == ObjDocument ? d : nullptr;
+}
+
+FmObject *ParagraphOf(FmSession *s, uint32_t doc, uint32_t id) {
+  FmObject *p = FmFindIn(s, doc, id);
+  return p && p->type == ObjParagraph ? p : nullptr;
+}
+
+// An offset inside a paragraph; FmOffsetEnd and anything past the end are
+// the end, a negative one is refused.
+bool Clamp(const FmObject *p, int32_t offset, size_t *out) {
+  if (offset < 0) return false;
+  *out = std::min((size_t)offset, p->cells.size());
+  return true;
+}
+
+FmObject *ContainerOf(FmSession *s, FmObject *p) { return FmFind(s, p->parent); }
+
+// A new paragraph after `p` in the same frame or cell, with its format.
+FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
+  FmObject *q = FmFind(s, FmNewObject(s, ObjParagraph, p->doc));
+  q->parent = p->parent;
+  q->text = p->text;
+  q->props = p->props;
+  q->number = p->number;
+  FmChainInsertAfter(s, ContainerOf(s, p)->children, p->id, q);
+  return q;
+}
+
+// Ends paragraph `p` at `at`: what follows goes into a new paragraph after it.
+FmObject *SplitParagraph(FmSession *s, FmObject *p, size_t at) {
+  FmObject *q = NewParagraphAfter(s, p);
+  q->cells.assign(p->cells.begin() + at, p->cells.end());
+  p->cells.resize(at);
+  for (uint32_t cell : q->cells)
+    if (cell & FmAnchorBit) FmFind(s, cell & ~FmAnchorBit)->parent = q->id;
+  return q;
+}
+
+void InsertBytes(FmObject *p, size_t at, const char *bytes, size_t length) {
+  p->cells.insert(p->cells.begin() + at, length, 0);
+  for (size_t i = 0; i < length; i++) p->cells[at + i] = (unsigned char)bytes[i];
+}
+
+}  // namespace
+
+// Inserts text; every "\n" ends the paragraph there, the rest going into a
+// new paragraph after it that keeps the paragraph's format. The answer is
+// the location just after the inserted text.
+int FmAddText(FmSession *s, uint32_t doc, FmTextLoc where, const char *text, FmTextLoc *after) {
+  *after = FmTextLoc{0, 0};
+  if (!DocumentOf(s, doc)) return FmErrBadDocument;
+  FmObject *p = ParagraphOf(s, doc, where.object);
+  size_t at;
+  if (!p) return FmErrBadObject;
+  if (!text || !Clamp(p, where.offset, &at)) return FmErrBadArgument;
+  for (const char *piece = text;;) {
+    const char *end = piece;
+    while (*end && *end != '\n') end++;
+    InsertBytes(p, at, piece, end - piece);
+    at += end - piece;
+    if (!*end) break;
+    p = SplitParagraph(s, p, at);
+    at = 0;
+    piece = end + 1;
+  }
+  *after = FmTextLoc{p->id, (int32_t)at};
+  FmMarkModified(s, doc);
+  return FmOk;
+}
+
+namespace {
+
+void AddItem(std::vector<FmTextItem> *out, int32_t offset, int32_t type, uint32_t object,
+             std::string text) {
+  out->push_back(FmTextItem{offset, type, object, std::move(text)});
+}
+
+// The items of one paragraph between two offsets.
+void ParagraphItems(FmSession *s, FmObject *p, size_t from, size_t to, int32_t types,
+                    std::vector<FmTextItem> *out) {
+  std::string run;
+  size_t runStart = from;
+  for (size_t i = from; i <= to; i++) {
+    bool anchor = i < to && (p->cells[i] & FmAnchorBit);
+    if ((i == to || anchor) && !run.empty() && (types & FmTextItemString))
+      AddItem(out, (int32_t)runStart, FmTextItemString, 0, run);
+    if (i == to) break;
+    if (!anchor) {
+      if (run.empty()) runStart = i;
+      run += (char)p->cells[i];
+      continue;
+    }
+    run.clear();
+    uint32_t id = p->cells[i] & ~FmAnchorBit;
+    FmObject *o = FmFind(s, id);
+    int32_t type = o && o->type == ObjVariable ? FmTextItemVariable : FmTextItemTableAnchor;
+    if (types & type) AddItem(out, (int32_t)i, type, id, std::string());
+  }
+}
+
+}  // namespace
+
+// The items of a range, paragraph by paragraph along the frame or cell of
+// its start until the end paragraph.
+int FmGetText(FmSession *s, uint32_t doc, const FmTextRange &range, int32_t types,
+              std::vector<FmTextItem> *out) {
+  out->clear();
+  if (!DocumentOf(s, doc)) return FmErrBadDocument;
+  FmObject *p = ParagraphOf(s, doc, range.start.object);
+  FmObject *last = ParagraphOf(s, doc, range.end.object);
+  size_t from, to;
+  if (!p || !last) return FmErrBadObject;
+  if (!Clamp(p, range.start.offset, &from) || range.end.offset < 0) return FmErrBadArgument;
+  for (;;) {
+    bool final = p == last;
+    if (!final || !Clamp(p, range.end.offset, &to)) to = p->cells.size();
+    if (from < to) ParagraphItems(s, p, from, to, types, out);
+    if (final || !p->next) break;
+    if (types & FmTextItemParagraphEnd)
+      AddItem(out, (int32_t)p->cells.size(), FmTextItemParagraphEnd, p->id, std::string());
+    p = FmFind(s, p->next);
+    from = 0;
+  }
+  return FmOk;
+}
+
+int FmParagraphText(FmSession *s, uint32_t paragraph, std::string *out) {
+  out->clear();
+  FmObject *p = FmFind(s, paragraph);
+  if (!p || p->type != ObjParagraph) return FmErrBadObject;
+  for (uint32_t cell : p->cells)
+    if (!(cell & FmAnchorBit)) *out += (char)cell;
+  return FmOk;
+}
+
+namespace {
+
+uint32_t NewCellParagraph(FmSession *s, FmObject *cell, const char *tag) {
+  FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, cell->doc));
+  p->parent = cell->id;
+  p->text = tag;
+  FmChainInsertAfter(s, cell->children, cell->children.last, p);
+  return p->id;
+}
+
+void AddRows(FmSession *s, FmObject *table, int32_t count, int32_t kind, int32_t columns) {
+  const char *tag = kind == RowHeading ? "CellHeading" : "CellBody";
+  for (int32_t r = 0; r < count; r++) {
+    FmObject *row = FmFind(s, FmNewObject(s, ObjRow, table->doc));
+    row->parent = table->id;
+    row->number = kind;
+    FmChainInsertAfter(s, table->children, table->children.last, row);
+    for (int32_t c = 0; c < columns; c++) {
+      FmObject *cell = FmFind(s, FmNewObject(s, ObjCell, row->doc));
+      cell->parent = row->id;
+      cell->number = c;
+      FmChainInsertAfter(s, row->children, row->children.last, cell);
+      NewCellParagraph(s, cell, tag);
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t at) {
+  FmObject *t = FmFind(s, FmNewObject(s, ObjTable, doc));
+  FmObject *p = FmFind(s, paragraph);
+  t->parent = paragraph;
+  p->cells.insert(p->cells.begin() + at, FmAnchorBit | t->id);
+  FmDocData *d = FmFindDoc(s, doc)->data.get();
+  FmChainInsertAfter(s, d->tables, d->tables.last, t);
+  return t->id;
+}
+
+void FmAddTableRows(FmSession *s, uint32_t table, int32_t rows, int32_t kind) {
+  FmObject *t = FmFind(s, table);
+  AddRows(s, t, rows, kind, (int32_t)t->metrics.size());
+}
+
+// A table of the named format anchored at `where`: heading, body and footing
+// rows of `columns` cells, each cell holding one empty paragraph, and the
+// format's column widths.
+int FmNewTable(FmSession *s, uint32_t doc, const char *format, int32_t columns, int32_t bodyRows,
+               int32_t headingRows, int32_t footingRows, FmTextLoc where, uint32_t *out) {
+  *out = 0;
+  if (!DocumentOf(s, doc)) return FmErrBadDocument;
+  FmObject *p = ParagraphOf(s, doc, where.object);
+  size_t at;
+  if (!p) return FmErrBadObject;
+  if (!format || !Clamp(p, where.offset, &at) || columns < 1 || bodyRows < 1 || headingRows < 0 ||
+      footingRows < 0)
+    return FmErrBadArgument;
+  int64_t rows = (int64_t)bodyRows + headingRows + footingRows;
+  if (rows * columns > kMaxTableCells) return FmErrBadArgument;
+  uint32_t formatId;
+  if (FmGetNamedObject(s, doc, FmKindTableFormat, format, &formatId)) return FmErrNotFound;
+  uint32_t table = FmNewTableObject(s, doc, p->id, at);
+  const std::vector<int32_t> &defaults = FmFind(s, formatId)->metrics;
+  FmObject *t = FmFind(s, table);
+  t->text = format;
+  for (int32_t c = 0; c < columns; c++)
+    t->metrics.push_back(defaults.empty() ? kDefaultColumnWidth
+                                          : defaults[std::min((size_t)c, defaults.size() - 1)]);
+  FmAddTableRows(s, table, headingRows, RowHeading);
+  FmAddTableRows(s, table, bodyRows, RowBody);
+  FmAddTableRows(s, table, footingRows, RowFooting);
+  FmMarkModified(s, doc);
+  *out = table;
+  return FmOk;
+}

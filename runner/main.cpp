@@ -1,0 +1,356 @@
+// quillon-run: loads the plug-in library into the offline host as the editor
+// does, runs commands and prints what a user would see.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/builder.h"
+#include "host/face.h"
+#include "host/paths.h"
+#include "runner/samples.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: quillon-run [options] [document-or-book ...]\n"
+    "\n"
+    "Loads the Quillon plug-in library into the offline host (a stand-in for\n"
+    "the editor), opens the documents and books given, runs the commands named\n"
+    "with --run in order, and prints what a user would see: the menus the\n"
+    "plug-in installed, every alert and list box with the answer given, the\n"
+    "status-line progress of book walks, console lines, the files saved, and\n"
+    "every output document (paragraphs with their formats, tables as grids).\n"
+    "\n"
+    "With no document or book, an embedded sample is used: the book\n"
+    "Manual.book (three chapters in a group and a loose appendix, with user and\n"
+    "system variable formats, some used and some only defined, names that\n"
+    "differ only in case), and the keep-list document keep.fm. The book is\n"
+    "the active book and its first chapter the active document.\n"
+    "\n"
+    "Documents and books are files in the host's own text form (see samples/).\n"
+    "The first document given becomes the active document, the first book the\n"
+    "active book.\n"
+    "\n"
+    "Options:\n"
+    "  --plugin PATH   the plug-in library (default: the one this build made)\n"
+    "  --run COMMAND   run a command: a menu label (\"List Variable Format Usage\";\n"
+    "                  \"book:\" before it picks the book window's menu, which is\n"
+    "                  otherwise searched after the document window's) or an\n"
+    "                  inter-client message name (\"ListVariableFormatUsageBook\").\n"
+    "                  May be given many times.\n"
+    "  --yes           answer every confirmation with OK (the default)\n"
+    "  --no            answer every confirmation with Cancel\n"
+    "  --choose N      pick item N (from 0) in every list box (default 0)\n"
+    "  --cancel        cancel every list box\n"
+    "  --no-menus      do not print the menus\n"
+    "  --write         write the documents the plug-in saves back to disk\n"
+    "                  (otherwise saves stay in the host's memory)\n"
+    "  --host-dir DIR  the editor's folder, holding icu_data and KWOutput.fm\n"
+    "                  (default: the build folder)\n"
+    "  --help          this text\n"
+    "\n"
+    "Exit status: 0 when every command was delivered; 1 for bad options or\n"
+    "files; 2 when the library cannot be loaded or lacks F_ApiClientInit; 3\n"
+    "when F_ApiClientInit answers non-zero; 4 when a command is no menu label\n"
+    "and the plug-in has not asked for inter-client messages.\n";
+
+const char kSampleFolder[] = "/quillon-samples";
+
+struct Options {
+  std::string plugin = QUILLON_DEFAULT_PLUGIN;
+  std::string hostDirectory = QUILLON_HOST_DIRECTORY;
+  std::vector<std::string> files, commands;
+  int32_t alertAnswer = 0;
+  int32_t choice = 0;
+  bool menus = true;
+  bool write = false;
+};
+
+// ---- What the user sees ---------------------------------------------------------
+
+std::string BaseName(const std::string &path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Indent(const std::string &text, const char *prefix) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out += prefix + text.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+struct Screen {
+  FmSession *session;
+  std::string consoleLine;
+};
+
+void FlushConsole(Screen *screen) {
+  if (screen->consoleLine.empty()) return;
+  printf("  [console] %s\n", screen->consoleLine.c_str());
+  screen->consoleLine.clear();
+}
+
+void ShowEvent(void *context, const FmEvent &e) {
+  Screen *screen = static_cast<Screen *>(context);
+  static const char *const kKinds[] = {"Alert", "Confirm", "Note", "Warning"};
+  switch (e.type) {
+    case EventAlert: {
+      const char *kind = e.kind >= 1 && e.kind <= 3 ? kKinds[e.kind] : kKinds[0];
+      printf("  [%s]\n%s", kind, Indent(*e.text, "    | ").c_str());
+      if (e.kind == FmAlertConfirm) printf("    -> %s\n", e.answer ? "Cancel" : "OK");
+      break;
+    }
+    case EventChoice: {
+      const FmChoiceRecord &c = screen->session->choices.back();
+      printf("  [List] %s:", c.title.c_str());
+      for (size_t i = 0; i < c.items.size(); i++) printf(" %zu) %s", i, c.items[i].c_str());
+      if (e.answer)
+        printf("\n    -> cancelled\n");
+      else
+        printf("\n    -> %d) %s\n", e.kind, c.items[e.kind].c_str());
+      break;
+    }
+    case EventStatusLine:
+      printf("  [status] %s\n", e.text->empty() ? "(cleared)" : e.text->c_str());
+      break;
+    case EventConsole:
+      for (char c : *e.text) {
+        if (c == '\n')
+          FlushConsole(screen);
+        else
+          screen->consoleLine += c;
+      }
+      break;
+    case EventSaved:
+      printf("  [saved] %s\n", e.text->c_str());
+      break;
+  }
+  fflush(stdout);
+}
+
+void ShowMenus(FmSession *s) {
+  printf("Menus:\n");
+  for (const char *name : FmMainMenus) {
+    uint32_t menu;
+    if (FmGetNamedObject(s, 0, FmKindMenu, name, &menu) || FmFind(s, menu)->items.empty()) continue;
+    printf("  %s\n%s", name, Indent(FmDescribeMenu(s, menu), "    ").c_str());
+  }
+}
+
+std::vector<uint32_t> OpenDocuments(FmSession *s) {
+  std::vector<uint32_t> docs;
+  for (uint32_t d = s->firstOpenDoc; d; d = FmFind(s, d)->data->nextOpen) docs.push_back(d);
+  return docs;
+}
+
+bool Contains(const std::vector<uint32_t> &list, uint32_t id) {
+  for (uint32_t x : list)
+    if (x == id) return true;
+  return false;
+}
+
+// New documents are the command's output; documents it changed are named.
+void ShowResults(FmSession *s, const std::vector<uint32_t> &before,
+                 const std::vector<bool> &modifiedBefore) {
+  for (uint32_t d : OpenDocuments(s)) {
+    FmObject *doc = FmFind(s, d);
+    std::string name = doc->name.empty() ? "Untitled" : BaseName(doc->name);
+    if (!Contains(before, d)) {
+      printf("  Output document %s:\n%s", name.c_str(),
+             Indent(FmDescribeDocument(s, d), "    ").c_str());
+      continue;
+    }
+    for (size_t i = 0; i < before.size(); i++)
+      if (before[i] == d && doc->data->modified && !modifiedBefore[i])
+        printf("  Changed, not saved: %s\n%s", name.c_str(),
+               Indent(FmDescribeDocument(s, d), "    ").c_str());
+  }
+}
+
+// ---- Commands ---------------------------------------------------------------------
+
+int32_t FindCommand(FmSession *s, uint32_t menu, const std::string &label, int depth) {
+  FmObject *m = FmFind(s, menu);
+  if (!m || depth > 32) return -1;
+  for (uint32_t item : m->items) {
+    FmObject *i = FmFind(s, item);
+    if (i->type == ObjCommand && i->text == label) return i->number;
+    int32_t found = i->type == ObjMenu ? FindCommand(s, item, label, depth + 1) : -1;
+    if (found >= 0) return found;
+  }
+  return -1;
+}
+
+int32_t CommandOfLabel(FmSession *s, std::string label) {
+  bool book = label.compare(0, 5, "book:") == 0;
+  if (book) label.erase(0, 5);
+  uint32_t docMenu, bookMenu;
+  FmGetNamedObject(s, 0, FmKindMenu, "!MakerMainMenu", &docMenu);
+  FmGetNamedObject(s, 0, FmKindMenu, "!BookMainMenu", &bookMenu);
+  int32_t found = book ? -1 : FindCommand(s, docMenu, label, 0);
+  return found >= 0 ? found : FindCommand(s, bookMenu, label, 0);
+}
+
+bool RunCommand(FmHost *host, Screen *screen, const std::string &command) {
+  FmSession *s = FmHostSession(host);
+  printf("\n== %s\n", command.c_str());
+  std::vector<uint32_t> before = OpenDocuments(s);
+  std::vector<bool> modified;
+  for (uint32_t d : before) modified.push_back(FmFind(s, d)->data->modified);
+  int32_t number = CommandOfLabel(s, command);
+  HRESULT result = number >= 0 ? FmHostCommand(host, number) : FmHostMessage(host, command.c_str());
+  FlushConsole(screen);
+  if (FAILED(result)) {
+    fprintf(stderr, "quillon-run: \"%s\" is no menu label, and the plug-in takes no messages\n",
+            command.c_str());
+    return false;
+  }
+  ShowResults(s, before, modified);
+  return true;
+}
+
+// ---- Documents --------------------------------------------------------------------
+
+bool OpenGiven(FmSession *s, const std::string &path, uint32_t *out) {
+  char full[PATH_MAX];
+  std::string native = realpath(path.c_str(), full) ? full : path;
+  std::string client = FmPathToClient(native.c_str());
+  int error = FmOpen(s, client.c_str(), out);
+  if (error) fprintf(stderr, "quillon-run: cannot open %s (host error %d)\n", path.c_str(), error);
+  return !error;
+}
+
+void Activate(FmSession *s, uint32_t id) {
+  FmObject *o = FmFind(s, id);
+  uint32_t &active = o->type == ObjBook ? s->activeBook : s->activeDoc;
+  if (!active) active = id;
+}
+
+bool OpenFiles(FmSession *s, const Options &options) {
+  if (!options.files.empty()) {
+    for (const std::string &path : options.files) {
+      uint32_t id;
+      if (!OpenGiven(s, path, &id)) return false;
+      Activate(s, id);
+    }
+    return true;
+  }
+  for (const FmSampleFile *f = FmSampleFiles; f->name; f++)
+    FmBuildFileText(s, (std::string(kSampleFolder) + "/" + f->name).c_str(), f->contents);
+  for (const char *name : {"Manual.book", "ch1-intro.fm", "keep.fm"}) {
+    uint32_t id;
+    std::string client = FmPathToClient((std::string(kSampleFolder) + "/" + name).c_str());
+    if (FmOpen(s, client.c_str(), &id)) return false;
+    Activate(s, id);
+  }
+  return true;
+}
+
+void ShowSession(FmSession *s) {
+  printf("Open:");
+  for (uint32_t b = s->firstOpenBook; b; b = FmFind(s, b)->data->nextOpen)
+    printf(" %s%s", BaseName(FmFind(s, b)->name).c_str(),
+           b == s->activeBook ? " (active book)" : "");
+  for (uint32_t d : OpenDocuments(s))
+    printf(" %s%s", BaseName(FmFind(s, d)->name).c_str(),
+           d == s->activeDoc ? " (active document)" : "");
+  printf("\n");
+}
+
+// ---- Options ----------------------------------------------------------------------
+
+bool ParseNumber(const char *text, int32_t *out) {
+  char *end;
+  long value = strtol(text, &end, 10);
+  if (!*text || *end || value < 0 || value > INT32_MAX) return false;
+  *out = (int32_t)value;
+  return true;
+}
+
+// 0 to go on, otherwise the exit status (-1: help shown, exit 0).
+int ParseOptions(int argc, char **argv, Options *o) {
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (a == "--help" || a == "-h") {
+      fputs(kUsage, stdout);
+      return -1;
+    } else if (a == "--plugin" && hasValue) {
+      o->plugin = argv[++i];
+    } else if (a == "--host-dir" && hasValue) {
+      o->hostDirectory = argv[++i];
+    } else if (a == "--run" && hasValue) {
+      o->commands.push_back(argv[++i]);
+    } else if (a == "--yes" || a == "--no") {
+      o->alertAnswer = a == "--yes" ? 0 : 1;
+    } else if (a == "--choose" && hasValue && ParseNumber(argv[i + 1], &o->choice)) {
+      i++;
+    } else if (a == "--cancel") {
+      o->choice = -1;
+    } else if (a == "--no-menus") {
+      o->menus = false;
+    } else if (a == "--write") {
+      o->write = true;
+    } else if (a.compare(0, 2, "--") == 0) {
+      fprintf(stderr, "quillon-run: unknown or incomplete option %s (see --help)\n", a.c_str());
+      return 1;
+    } else {
+      o->files.push_back(a);
+    }
+  }
+  return 0;
+}
+
+int Run(const Options &options) {
+  FmSession *s = FmSessionNew(options.hostDirectory.c_str());
+  Screen screen{s, std::string()};
+  s->readDisk = true;
+  s->writeDisk = options.write;
+  s->alertDefault = options.alertAnswer;
+  s->choiceDefault = options.choice;
+  if (!OpenFiles(s, options)) {
+    FmSessionFree(s);
+    return 1;
+  }
+  s->onEvent = ShowEvent;
+  s->eventContext = &screen;
+  FmHost *host = FmHostNew(s);
+  FmClientLibrary library;
+  std::string message;
+  int status = 0;
+  if (!FmHostLoadClient(host, options.plugin.c_str(), &library, &message)) {
+    fprintf(stderr, "quillon-run: %s\n", message.c_str());
+    status = library.module ? 3 : 2;
+  } else {
+    printf("Plug-in: %s\n", options.plugin.c_str());
+    for (auto &entry : FmHostRegistration(host))
+      if (entry.first == 2) printf("Registered as: %s\n", entry.second.c_str());
+    ShowSession(s);
+    FmHostInitialize(host, 1);
+    if (options.menus) ShowMenus(s);
+    for (const std::string &command : options.commands)
+      if (!RunCommand(host, &screen, command)) status = 4;
+  }
+  FmHostFree(host);  // the plug-in's sink goes first: its code is in the library
+  FmHostUnloadClient(&library);
+  FmSessionFree(s);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options options;
+  int status = ParseOptions(argc, argv, &options);
+  if (status) return status < 0 ? 0 : status;
+  return Run(options);
+}

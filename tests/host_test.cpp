@@ -1,0 +1,426 @@
+// The offline host's model: the editor-like behaviours the tools rely on.
+#include <gtest/gtest.h>
+
+#include "host/builder.h"
+#include "host/model.h"
+#include "host/paths.h"
+
+namespace {
+
+struct Host : ::testing::Test {
+  FmSession *s = FmSessionNew("/opt/editor");
+  ~Host() override { FmSessionFree(s); }
+
+  uint32_t Id(uint32_t doc, uint32_t object, int32_t prop) {
+    FmValue v;
+    EXPECT_EQ(FmGetValue(s, doc, object, prop, &v), 0);
+    return (uint32_t)v.number;
+  }
+  std::string Text(uint32_t doc, uint32_t object, int32_t prop) {
+    FmValue v;
+    EXPECT_EQ(FmGetValue(s, doc, object, prop, &v), 0);
+    return v.text;
+  }
+  std::string ParagraphText(uint32_t p) {
+    std::string text;
+    FmParagraphText(s, p, &text);
+    return text;
+  }
+  uint32_t LastParagraph(uint32_t doc) {
+    return Id(doc, Id(doc, Id(0, doc, FmPropMainFlow), FmPropLastTextFrame), FmPropLastParagraph);
+  }
+};
+
+TEST_F(Host, PathsAreShownInWindowsForm) {
+  EXPECT_EQ(FmPathToClient("/tmp/book/a.fm"), "Z:\\tmp\\book\\a.fm");
+  EXPECT_EQ(FmPathToNative("Z:\\tmp\\book\\a.fm"), "/tmp/book/a.fm");
+  EXPECT_EQ(FmPathToClient("C:\\x.fm"), "C:\\x.fm");
+  EXPECT_EQ(Text(0, 0, FmPropHostDirectory), "Z:\\opt\\editor");
+  FmSession *trailing = FmSessionNew("/opt/editor/");
+  FmValue v;
+  FmGetValue(trailing, 0, 0, FmPropHostDirectory, &v);
+  EXPECT_EQ(v.text, "Z:\\opt\\editor");
+  FmSessionFree(trailing);
+  uint32_t doc = FmBuildDocument(s, "/tmp/a.fm");
+  EXPECT_EQ(Text(0, doc, FmPropName), "Z:\\tmp\\a.fm");
+}
+
+TEST_F(Host, NewDocumentHasTheDefaultFormatsAndOneEmptyParagraph) {
+  uint32_t doc;
+  ASSERT_EQ(FmNewCustomDocument(s, 0x2400000, 0x3180000, 1, 0x480000, 0x480000, 0x480000, 0x480000,
+                                0x480000, 0, 1, &doc),
+            0);
+  uint32_t id;
+  for (const char *name : {"Body", "Heading1", "Heading2"})
+    EXPECT_EQ(FmGetNamedObject(s, doc, FmKindParagraphFormat, name, &id), 0) << name;
+  EXPECT_EQ(FmGetNamedObject(s, doc, FmKindTableFormat, "Format A", &id), 0);
+  uint32_t p = LastParagraph(doc);
+  EXPECT_NE(p, 0u);
+  EXPECT_EQ(Id(doc, Id(doc, Id(0, doc, FmPropMainFlow), FmPropLastTextFrame), FmPropFirstParagraph),
+            p);
+  EXPECT_EQ(ParagraphText(p), "");
+  FmValue selection;
+  FmGetValue(s, 0, doc, FmPropTextSelection, &selection);
+  EXPECT_EQ(selection.range.start.object, p);
+  EXPECT_EQ(Text(0, doc, FmPropName), "");
+}
+
+TEST_F(Host, CustomDocumentRefusesImpossibleGeometry) {
+  uint32_t doc;
+  EXPECT_EQ(FmNewCustomDocument(s, 0, 100, 1, 0, 0, 0, 0, 0, 0, 1, &doc), FmErrBadArgument);
+  EXPECT_EQ(FmNewCustomDocument(s, 100, 100, 1, 0, 60, 60, 0, 0, 0, 1, &doc), FmErrBadArgument);
+  EXPECT_EQ(doc, 0u);
+}
+
+// Writing like the output writer does: text at offset 0 of the last
+// paragraph, a format, then "\n" after the text.
+TEST_F(Host, AddTextSplitsParagraphsKeepingTheFormat) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  const char *texts[] = {"one", "two", "three"};
+  const char *formats[] = {"Heading1", "Heading2", "Body"};
+  for (int i = 0; i < 3; i++) {
+    uint32_t p = LastParagraph(doc);
+    FmTextLoc after;
+    ASSERT_EQ(FmAddText(s, doc, FmTextLoc{p, 0}, texts[i], &after), 0);
+    EXPECT_EQ(after.object, p);
+    EXPECT_EQ(after.offset, (int32_t)strlen(texts[i]));
+    std::vector<FmProperty> props;
+    uint32_t format;
+    FmGetNamedObject(s, doc, FmKindParagraphFormat, formats[i], &format);
+    ASSERT_EQ(FmGetProps(s, doc, format, &props), 0);
+    ASSERT_EQ(FmSetProps(s, doc, p, props), 0);
+    ASSERT_EQ(FmAddText(s, doc, after, "\n", &after), 0);
+    EXPECT_NE(after.object, p);
+    EXPECT_EQ(after.offset, 0);
+  }
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Heading1] one\n[Heading2] two\n[Body] three\n[Body] \n");
+}
+
+TEST_F(Host, AddTextAtTheEndAndInTheMiddle) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t p = FmBuildParagraph(s, doc, "Body", "ac");
+  FmTextLoc after;
+  ASSERT_EQ(FmAddText(s, doc, FmTextLoc{p, FmOffsetEnd}, "d", &after), 0);
+  EXPECT_EQ(after.offset, 3);
+  ASSERT_EQ(FmAddText(s, doc, FmTextLoc{p, 1}, "b\nx\ny", &after), 0);
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Body] ab\n[Body] x\n[Body] ycd\n");
+  EXPECT_EQ(after.offset, 1);
+  EXPECT_EQ(ParagraphText(after.object), "ycd");
+}
+
+TEST_F(Host, TextOperationsRefuseBadInput) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t p = LastParagraph(doc);
+  FmTextLoc after;
+  EXPECT_EQ(FmAddText(s, doc, FmTextLoc{p, 0}, nullptr, &after), FmErrBadArgument);
+  EXPECT_EQ(FmAddText(s, doc, FmTextLoc{p, -1}, "x", &after), FmErrBadArgument);
+  EXPECT_EQ(FmAddText(s, doc, FmTextLoc{999, 0}, "x", &after), FmErrBadObject);
+  EXPECT_EQ(FmAddText(s, 999, FmTextLoc{p, 0}, "x", &after), FmErrBadDocument);
+  uint32_t other = FmBuildDocument(s, nullptr);
+  EXPECT_EQ(FmAddText(s, other, FmTextLoc{p, 0}, "x", &after), FmErrBadObject);
+  std::vector<FmTextItem> items;
+  EXPECT_EQ(FmGetText(s, doc, FmTextRange{{p, 0}, {0, 0}}, 1, &items), FmErrBadObject);
+}
+
+TEST_F(Host, GetTextGivesStringsAndVariablesAsOtherItems) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  FmBuildVariableFormat(s, doc, "Product", "Quillon");
+  uint32_t p = FmBuildParagraph(s, doc, "Body", "Made with {Product} here");
+  std::vector<FmTextItem> items;
+  FmTextRange all{{p, 0}, {p, FmOffsetEnd}};
+  ASSERT_EQ(FmGetText(s, doc, all, FmTextItemString, &items), 0);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, "Made with ");
+  EXPECT_EQ(items[1].text, " here");
+  EXPECT_EQ(items[1].offset, 11);
+  ASSERT_EQ(FmGetText(s, doc, all, FmTextItemString | FmTextItemVariable, &items), 0);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].type, FmTextItemVariable);
+  EXPECT_EQ(items[1].object, Id(0, doc, FmPropFirstVariable));
+  ASSERT_EQ(FmGetText(s, doc, FmTextRange{{p, 2}, {p, 7}}, 1, &items), 0);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].text, "de wi");
+}
+
+TEST_F(Host, NewTableHasItsRowsCellsAndFormatWidths) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t p = LastParagraph(doc), table;
+  ASSERT_EQ(FmNewTable(s, doc, "Format A", 2, 3, 1, 0, FmTextLoc{p, 0}, &table), 0);
+  EXPECT_EQ(Id(0, doc, FmPropFirstTable), table);
+  FmValue widths;
+  FmGetValue(s, doc, table, FmPropColumnWidths, &widths);
+  EXPECT_EQ(widths.numbers, (std::vector<int32_t>{0x6C0000, 0x6C0000}));
+  int rows = 0;
+  for (uint32_t row = Id(doc, table, FmPropFirstRow); row; row = Id(doc, row, FmPropNextRow)) {
+    rows++;
+    uint32_t cell = Id(doc, row, FmPropFirstCell);
+    FmValue column;
+    FmGetValue(s, doc, Id(doc, cell, FmPropNextCell), FmPropCellColumn, &column);
+    EXPECT_EQ(column.number, 1);
+    EXPECT_NE(Id(doc, cell, FmPropFirstParagraph), 0u);
+  }
+  EXPECT_EQ(rows, 4);
+  widths.numbers = {0x900000, 0x900000};
+  EXPECT_EQ(FmSetValue(s, doc, table, FmPropColumnWidths, widths), 0);
+  widths.numbers = {0x900000};
+  EXPECT_EQ(FmSetValue(s, doc, table, FmPropColumnWidths, widths), FmErrBadArgument);
+  EXPECT_EQ(FmNewTable(s, doc, "No Such", 1, 1, 1, 0, FmTextLoc{p, 0}, &table), FmErrNotFound);
+  EXPECT_EQ(FmNewTable(s, doc, "Format A", 0, 1, 1, 0, FmTextLoc{p, 0}, &table), FmErrBadArgument);
+}
+
+TEST_F(Host, BuiltTablesReadAsTheToolsReadThem) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t table =
+      FmBuildTable(s, doc, "Format A", {{"Original Name", "New Name"}, {"Old", "New"}});
+  uint32_t heading = Id(doc, table, FmPropFirstRow);
+  EXPECT_EQ(ParagraphText(Id(doc, Id(doc, heading, FmPropFirstCell), FmPropFirstParagraph)),
+            "Original Name");
+  uint32_t body = Id(doc, heading, FmPropNextRow);
+  uint32_t second = Id(doc, Id(doc, body, FmPropFirstCell), FmPropNextCell);
+  EXPECT_EQ(ParagraphText(Id(doc, second, FmPropFirstParagraph)), "New");
+}
+
+TEST_F(Host, VariableFormatRules) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t user = FmBuildVariableFormat(s, doc, "Product", "Quillon");
+  uint32_t other = FmBuildVariableFormat(s, doc, "Other", "x");
+  uint32_t system = FmBuildVariableFormat(s, doc, "Chapter", "<$chapnum>", true);
+  FmBuildParagraph(s, doc, "Body", "A {Product} and {Chapter}.");
+  uint32_t variable = Id(0, doc, FmPropFirstVariable);
+  // Renaming keeps the variables pointing at the format.
+  EXPECT_EQ(FmSetValue(s, doc, user, FmPropName, FmStringValue("Name")), 0);
+  EXPECT_EQ(Id(doc, variable, FmPropVariableFormat), user);
+  uint32_t found;
+  EXPECT_EQ(FmGetNamedObject(s, doc, FmKindVariableFormat, "Name", &found), 0);
+  EXPECT_EQ(found, user);
+  EXPECT_EQ(FmGetNamedObject(s, doc, FmKindVariableFormat, "Product", &found), FmErrNotFound);
+  EXPECT_EQ(found, 0u);
+  // Empty, absent and duplicate names are refused.
+  EXPECT_EQ(FmSetValue(s, doc, user, FmPropName, FmStringValue("")), FmErrBadName);
+  EXPECT_EQ(FmSetValue(s, doc, user, FmPropName, FmStringValue(nullptr)), FmErrBadName);
+  EXPECT_EQ(FmSetValue(s, doc, user, FmPropName, FmStringValue("Other")), FmErrDuplicateName);
+  EXPECT_EQ(FmSetValue(s, doc, user, FmPropName, FmStringValue("other")), 0);
+  EXPECT_EQ(FmSetValue(s, doc, user, FmPropName, FmStringValue("other")), 0);
+  // A system format stays; a used user format leaves its text behind.
+  EXPECT_EQ(FmDeleteObject(s, doc, system), FmErrSystemFormat);
+  EXPECT_EQ(FmDeleteObject(s, doc, user), 0);
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Body] A Quillon and <Chapter>.\n");
+  EXPECT_EQ(Id(doc, Id(0, doc, FmPropFirstVariable), FmPropVariableFormat), system);
+  EXPECT_EQ(FmDeleteObject(s, doc, user), FmErrBadObject);
+  EXPECT_EQ(FmDeleteObject(s, doc, other), 0);
+  FmValue v;
+  EXPECT_EQ(FmGetValue(s, doc, user, FmPropName, &v), FmErrBadObject);
+}
+
+TEST_F(Host, VariablesFollowTheFormatTheyPointAt) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t a = FmBuildVariableFormat(s, doc, "A", "alpha");
+  uint32_t b = FmBuildVariableFormat(s, doc, "B", "beta");
+  FmBuildParagraph(s, doc, "Body", "{A}{A}");
+  FmBuildParagraph(s, doc, "Body", "{A}-{B}");
+  uint32_t first = Id(0, doc, FmPropFirstVariable);
+  EXPECT_EQ(FmSetValue(s, doc, first, FmPropVariableFormat, FmIdValue(b)), 0);
+  EXPECT_EQ(FmSetValue(s, doc, first, FmPropVariableFormat, FmIdValue(doc)), FmErrBadObject);
+  EXPECT_EQ(FmDeleteObject(s, doc, a), 0);
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Body] <B>alpha\n[Body] alpha-<B>\n");
+  EXPECT_EQ(FmDeleteObject(s, doc, b), 0);
+  EXPECT_EQ(FmDescribeDocument(s, doc), "[Body] betaalpha\n[Body] alpha-beta\n");
+  EXPECT_EQ(Id(0, doc, FmPropFirstVariable), 0u);
+}
+
+TEST_F(Host, UnknownIdsAndPropertiesNotCarried) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  FmValue v;
+  EXPECT_EQ(FmGetValue(s, 0, 12345, FmPropName, &v), FmErrBadObject);
+  EXPECT_EQ(FmGetValue(s, 12345, 1, FmPropName, &v), FmErrBadDocument);
+  EXPECT_EQ(FmGetValue(s, 0, doc, FmPropFirstComponent, &v), 0);
+  EXPECT_EQ(v.type, FmValueNone);
+  EXPECT_EQ(FmSetValue(s, 0, doc, FmPropFirstComponent, FmIdValue(5)), 0);
+  EXPECT_EQ(FmSetValue(s, 0, doc, FmPropFirstVariable, FmIdValue(5)), FmErrReadOnly);
+  // The session holds no formats: a walk from document 0 finds nothing.
+  EXPECT_EQ(FmGetValue(s, 0, 0, FmPropFirstVariableFormat, &v), 0);
+  EXPECT_EQ(v.number, 0);
+  uint32_t found;
+  EXPECT_EQ(FmGetNamedObject(s, 0, FmKindVariableFormat, "Body", &found), FmErrNotFound);
+  // An object of one document addressed through another is refused.
+  uint32_t other = FmBuildDocument(s, nullptr);
+  EXPECT_EQ(FmGetValue(s, other, Id(0, doc, FmPropMainFlow), FmPropLastTextFrame, &v),
+            FmErrBadObject);
+}
+
+TEST_F(Host, OpenSaveAndClose) {
+  uint32_t doc = FmBuildDocument(s, "/tmp/a.fm");
+  FmBuildVariableFormat(s, doc, "Product", "Quillon");
+  FmBuildParagraph(s, doc, "Heading1", "Title {Product}");
+  FmBuildClose(s, doc);
+  EXPECT_EQ(s->firstOpenDoc, 0u);
+  uint32_t opened;
+  EXPECT_EQ(FmOpen(s, "Z:\\tmp\\missing.fm", &opened), FmErrNoFile);
+  ASSERT_EQ(FmOpen(s, "Z:\\tmp\\a.fm", &opened), 0);
+  EXPECT_EQ(FmDescribeDocument(s, opened), "[Heading1] Title <Product>\n");
+  uint32_t again;
+  ASSERT_EQ(FmOpen(s, "z:/TMP/a.fm", &again), 0);
+  EXPECT_EQ(again, opened);
+  FmTextLoc after;
+  FmAddText(s, opened, FmTextLoc{LastParagraph(opened), FmOffsetEnd}, "!", &after);
+  uint32_t saved;
+  ASSERT_EQ(FmSave(s, opened, "Z:\\tmp\\a.fm", &saved), 0);
+  EXPECT_EQ(saved, opened);
+  ASSERT_EQ(FmClose(s, opened), 0);
+  EXPECT_EQ(FmClose(s, opened), FmErrBadDocument);
+  FmValue v;
+  EXPECT_EQ(FmGetValue(s, 0, opened, FmPropName, &v), FmErrBadObject);
+  ASSERT_EQ(FmOpen(s, "Z:\\tmp\\a.fm", &opened), 0);
+  EXPECT_EQ(FmDescribeDocument(s, opened), "[Heading1] Title <Product>!\n");
+}
+
+TEST_F(Host, OpenDocumentsKeepTheirOrder) {
+  uint32_t a = FmBuildDocument(s, "/a.fm"), b = FmBuildDocument(s, "/b.fm"),
+           c = FmBuildDocument(s, "/c.fm");
+  EXPECT_EQ(Id(0, 0, FmPropFirstOpenDoc), a);
+  FmClose(s, b);
+  EXPECT_EQ(Id(0, a, FmPropNextOpenDoc), c);
+  EXPECT_EQ(Id(0, c, FmPropNextOpenDoc), 0u);
+  FmBuildActivate(s, c);
+  FmClose(s, c);
+  EXPECT_EQ(Id(0, 0, FmPropActiveDoc), 0u);
+}
+
+TEST_F(Host, BookComponentTree) {
+  uint32_t book = FmBuildBook(s, "/books/b.book");
+  uint32_t a = FmBuildFile(s, book, 0, "/books/a.fm");
+  uint32_t group = FmBuildGroup(s, book, 0, "Part");
+  uint32_t b = FmBuildFile(s, book, group, "/books/b.fm");
+  uint32_t folder = FmBuildGroup(s, book, group, "Folder", FmComponentFolder);
+  FmBuildFile(s, book, folder, "/books/c.fm");
+  uint32_t other = FmBuildGroup(s, book, 0, "notes", 1024);
+  EXPECT_EQ(Id(0, book, FmPropFirstComponent), a);
+  EXPECT_EQ(Id(book, a, FmPropNextComponent), group);
+  EXPECT_EQ(Id(book, group, FmPropFirstChildComponent), b);
+  EXPECT_EQ(Id(book, folder, FmPropParentComponent), group);
+  EXPECT_EQ(Id(book, group, FmPropNextComponent), other);
+  EXPECT_EQ(Id(book, a, FmPropParentComponent), 0u);
+  FmValue type;
+  FmGetValue(s, book, folder, FmPropComponentType, &type);
+  EXPECT_EQ(type.number, 64);
+  EXPECT_EQ(Text(book, b, FmPropName), "Z:\\books\\b.fm");
+  // Components are read with the book's id, the book's own properties with 0.
+  FmValue v;
+  EXPECT_EQ(FmGetValue(s, 0, a, FmPropName, &v), FmErrBadObject);
+  EXPECT_EQ(FmSetValue(s, 0, book, FmPropStatusLine, FmStringValue("Examining: a.fm")), 0);
+  EXPECT_EQ(Text(0, book, FmPropStatusLine), "Examining: a.fm");
+  EXPECT_EQ(s->statusLines.back(), "Examining: a.fm");
+  // Through the file form and back, relative to the book's folder.
+  FmBuildClose(s, book);
+  const std::string *file = FmFindFile(s, "Z:\\books\\b.book");
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(file->find("file \"a.fm\""), std::string::npos);
+  uint32_t opened;
+  ASSERT_EQ(FmOpen(s, "Z:\\books\\b.book", &opened), 0);
+  EXPECT_EQ(FmDescribeDocument(s, opened),
+            "512 Z:\\books\\a.fm\n2 Part\n  512 Z:\\books\\b.fm\n  64 Folder\n"
+            "    512 Z:\\books\\c.fm\n1024 notes\n");
+}
+
+TEST_F(Host, FileFormRoundTripsTablesVariablesAndOddBytes) {
+  uint32_t doc = FmBuildDocument(s, "/t.fm");
+  FmBuildVariableFormat(s, doc, "Odd \"\\\x01\xE9", "d\n");
+  FmBuildParagraph(s, doc, "Body", "x {Odd \"\\\x01\xE9} y");
+  uint32_t table = FmBuildTable(s, doc, "Format B", {{"Formats to Keep", "b"}, {"c"}, {"", "e"}});
+  FmSetValue(s, doc, table, FmPropNewTableOption, FmIntValue(3));
+  FmSetValue(s, doc, LastParagraph(doc), FmPropParagraphKeepFormat, FmIntValue(1));
+  std::string before = FmDescribeDocument(s, doc);
+  std::string text = FmSerialize(s, doc);
+  FmBuildClose(s, doc);
+  uint32_t opened;
+  ASSERT_EQ(FmOpen(s, "Z:\\t.fm", &opened), 0);
+  EXPECT_EQ(FmDescribeDocument(s, opened), before);
+  EXPECT_EQ(FmSerialize(s, opened), text);
+}
+
+// The demo book and every file it names open from the disk.
+TEST_F(Host, TheSampleBookOpens) {
+  s->readDisk = true;
+  std::string folder = FmPathToClient(QUILLON_SAMPLES_DIR);
+  uint32_t book;
+  ASSERT_EQ(FmOpen(s, (folder + "\\Manual.book").c_str(), &book), 0);
+  int files = 0;
+  for (uint32_t c = Id(0, book, FmPropFirstComponent); c;) {
+    FmObject *component = FmFind(s, c);
+    uint32_t doc;
+    if (component->number == FmComponentFile) {
+      EXPECT_EQ(FmOpen(s, component->name.c_str(), &doc), 0) << component->name;
+      files++;
+    }
+    c = component->children.first ? component->children.first : component->next;
+    if (!c && component->parent) c = FmFind(s, component->parent)->next;
+  }
+  EXPECT_EQ(files, 4);
+  uint32_t keep;
+  EXPECT_EQ(FmOpen(s, (folder + "\\keep.fm").c_str(), &keep), 0);
+}
+
+TEST_F(Host, BrokenFilesOpenNothing) {
+  const char *broken[] = {
+      "not a document\n",
+      "quillon-document 1\nparagraph \"Body\" var \"Missing\"\n",
+      "quillon-document 1\nparagraph \"Body\" \"unterminated\n",
+      "quillon-document 1\ntable-format \"T\" 10pt\nparagraph \"Body\" table\ntable \"T\" 10pt\n",
+      "quillon-document 1\ncell\n",
+      "quillon-book 1\ngroup 2 \"open\"\n",
+  };
+  for (const char *contents : broken) {
+    FmStoreFile(s, "Z:\\x", contents);
+    uint32_t doc;
+    EXPECT_EQ(FmOpen(s, "Z:\\x", &doc), FmErrBadFile) << contents;
+    EXPECT_EQ(s->firstOpenDoc, 0u);
+    EXPECT_EQ(s->firstOpenBook, 0u);
+  }
+}
+
+TEST_F(Host, MenusCommandsAndSeparators) {
+  uint32_t main, tools, command, separator, again;
+  ASSERT_EQ(FmGetNamedObject(s, 0, FmKindMenu, "!MakerMainMenu", &main), 0);
+  ASSERT_EQ(FmGetNamedObject(s, 0, FmKindMenuSeparator, "Separator6", &separator), 0);
+  EXPECT_EQ(FmGetNamedObject(s, 0, FmKindMenu, "KWTools", &tools), FmErrNotFound);
+  ASSERT_EQ(FmDefineMenu(s, "KWTools", "Tools", &tools), 0);
+  ASSERT_EQ(FmAddToMenu(s, main, tools), 0);
+  ASSERT_EQ(FmDefineCommand(s, 1000, "About", "About...", "", &command), 0);
+  ASSERT_EQ(FmAddToMenu(s, tools, command), 0);
+  ASSERT_EQ(FmAddToMenu(s, tools, separator), 0);
+  ASSERT_EQ(FmAddToMenu(s, tools, separator), 0);  // once per menu
+  EXPECT_EQ(FmDefineMenu(s, "KWTools", "Tools", &again), 0);
+  EXPECT_EQ(again, tools);
+  EXPECT_EQ(FmAddToMenu(s, tools, main), FmErrBadArgument);  // no cycles
+  EXPECT_EQ(FmAddToMenu(s, command, tools), FmErrBadObject);
+  EXPECT_EQ(Id(0, tools, FmPropFirstMenuItem), command);
+  EXPECT_EQ(Id(0, command, FmPropNextMenuItem), separator);
+  // Setting the next item moves an item just before it.
+  EXPECT_EQ(FmSetValue(s, 0, separator, FmPropNextMenuItem, FmIdValue(command)), 0);
+  EXPECT_EQ(Id(0, tools, FmPropFirstMenuItem), separator);
+  EXPECT_EQ(Text(0, command, FmPropMenuItemLabel), "About...");
+  EXPECT_EQ(FmDescribeMenu(s, main), "Tools >  (KWTools)\n  ----\n  About...  (About, 1000)\n");
+}
+
+TEST_F(Host, ScriptedAnswers) {
+  s->alertAnswers = {0, -1};
+  s->alertDefault = 7;
+  EXPECT_EQ(FmAlert(s, "a", FmAlertConfirm), 0);
+  EXPECT_EQ(FmAlert(s, "b", FmAlertConfirm), -1);
+  EXPECT_EQ(FmAlert(s, "c", FmAlertNote), 7);
+  ASSERT_EQ(s->alerts.size(), 3u);
+  EXPECT_EQ(s->alerts[2].kind, FmAlertNote);
+  s->choiceAnswers = {2, -1, 5};
+  int32_t index;
+  std::vector<std::string> items{"Empty", "In Use", "All"};
+  EXPECT_EQ(FmChooseFromList(s, "Choose", items, -1, &index), 0);
+  EXPECT_EQ(index, 2);
+  EXPECT_NE(FmChooseFromList(s, "Choose", items, -1, &index), 0);
+  EXPECT_NE(FmChooseFromList(s, "Choose", items, -1, &index), 0);  // not offered: a cancel
+  FmConsolePrint(s, "Could not open file:");
+  FmConsolePrint(s, "Z:\\x.fm");
+  FmConsolePrint(s, "\n");
+  EXPECT_EQ(s->console, "Could not open file:Z:\\x.fm\n");
+}
+
+}  // namespace
