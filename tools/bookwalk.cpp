@@ -1,0 +1,142 @@
+// Book component traversal.
+#include "tools/bookwalk.h"
+
+#include "runtime/hostapi.h"
+#include "runtime/propval.h"
+#include "tools/hostdoc.h"
+#include "tools/toolutil.h"
+#include "util/memstr.h"
+
+const char StatusExamining[] = "Examining: ";
+const char StatusRemovingUnused[] = "Removing Unused Formats: ";
+const char StatusProcessing[] = "Processing: ";
+
+namespace {
+
+const char kOpenFailed[] = "Could not open file:";
+
+struct OpenParam {
+  int32_t code, value;
+};
+
+// The host's codes and values, in the order the host expects them.
+const OpenParam kBookFileOpenParams[] = {{5, 0},  {2, 0},  {3, 1},  {23, 1}, {28, 1},
+                                         {22, 1}, {25, 1}, {36, 3}, {24, 11}};
+
+// The documents open before a file's open. When they cannot be noted, every
+// document counts as already open: a document is then left open rather than
+// closed with changes the user may not have saved.
+struct OpenDocumentSet {
+  uint32_t count, capacity;
+  uint32_t *ids;
+  bool known;
+};
+
+OpenDocumentSet NoteOpenDocuments() {
+  OpenDocumentSet set = {0, 0, nullptr, true};
+  for (uint32_t document = HostGetId(0, 0, PropFirstOpenDoc); document;
+       document = HostGetId(0, document, PropNextOpenDoc)) {
+    if (set.count == set.capacity) {
+      uint32_t capacity = set.capacity ? set.capacity * 2 : 8;
+      uint32_t *ids = static_cast<uint32_t *>(
+          capacity < 0x10000000u ? MemRealloc(set.ids, capacity * sizeof(uint32_t), 0) : nullptr);
+      if (!ids) {
+        set.known = false;
+        break;
+      }
+      set.ids = ids;
+      set.capacity = capacity;
+    }
+    set.ids[set.count++] = document;
+  }
+  return set;
+}
+
+bool WasOpen(const OpenDocumentSet &set, uint32_t document) {
+  if (!set.known) return true;
+  for (uint32_t i = 0; i < set.count; i++)
+    if (set.ids[i] == document) return true;
+  return false;
+}
+
+// Opens the file with the book's parameters: the document, or 0.
+uint32_t OpenBookFile(const char *path) {
+  PropValList params = {};
+  PropValList *returned = nullptr;
+  uint32_t document = 0;
+  if (BookFileOpenParams(&params) == 0) document = HostOpenDocument(path, &params, &returned);
+  if (!document) {
+    ConsoleWrite(kOpenFailed);
+    ConsoleWrite(path ? path : "");
+    ConsoleWrite("\n");
+  }
+  PropValListFree(&params);
+  PropValListFree(returned);
+  return document;
+}
+
+void ShowOnStatusLine(uint32_t book, const char *prefix, const char *path) {
+  char *line = StrDuplicate(prefix);
+  char *name = PathFileName(path);
+  StrAppendGrow(&line, name);
+  HostSetString(0, book, PropStatusLine, line ? line : prefix);
+  MemFree(name);
+  MemFree(line);
+}
+
+void VisitFile(uint32_t book, uint32_t component, const char *statusPrefix, WalkStep step,
+               void *context, VisitMode mode, uint32_t passOver) {
+  char *path = HostGetString(book, component, PropName);
+  OpenDocumentSet before = NoteOpenDocuments();
+  uint32_t document = OpenBookFile(path);
+  ShowOnStatusLine(book, statusPrefix, path);
+  if (!document || document != passOver) {
+    step(document, context);
+    bool keepOpen = document && WasOpen(before, document);
+    uint32_t finished = document;
+    if (mode == SavingVisit) finished = document ? HostSaveFile(document, path, 0) : 0;
+    if (finished && !keepOpen) HostCloseDocument(finished, CloseDiscarding);
+  }
+  MemFree(before.ids);
+  MemFree(path);
+}
+
+}  // namespace
+
+int BookFileOpenParams(PropValList *out) {
+  *out = PropValList{};
+  for (const OpenParam &param : kBookFileOpenParams) {
+    if (PropValListSetInt(out, param.code, param.value) != 0) {
+      PropValListFree(out);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+uint32_t NextWalkComponent(uint32_t book, uint32_t component) {
+  int32_t type = HostGetInt(book, component, PropComponentType);
+  uint32_t next = 0;
+  if (type == ComponentGroup || type == ComponentFolder)
+    next = HostGetId(book, component, PropFirstChildComponent);
+  if (!next) next = HostGetId(book, component, PropNextComponent);
+  for (uint32_t at = component; !next;) {
+    at = HostGetId(book, at, PropParentComponent);
+    if (!at) return 0;
+    next = HostGetId(book, at, PropNextComponent);
+  }
+  return next;
+}
+
+void WalkBookFiles(uint32_t book, const char *statusPrefix, WalkStep step, void *context,
+                   VisitMode mode, uint32_t passOver) {
+  if (!book) return;  // no book: no files, and no status line to clear
+  uint32_t component = HostGetId(0, book, PropFirstComponent);
+  while (component) {
+    uint32_t next = NextWalkComponent(book, component);
+    if (HostGetInt(book, component, PropComponentType) == ComponentFile)
+      VisitFile(book, component, statusPrefix, step, context, mode, passOver);
+    component = next;
+  }
+  HostSetString(0, book, PropStatusLine, "");
+}

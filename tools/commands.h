@@ -1,0 +1,18 @@
+// The plug-in's face towards the host: start-up builds the "Variables"
+// submenus of the document and book "Tools" menus, a command number runs
+// one command, and a text message from another client runs a command by
+// name or names the document or book the next command works on.
+//
+// The callbacks themselves (ClientInitialize, ClientCommand, ClientNotify)
+// are declared by the runtime in runtime/callbacks.h.
+#pragma once
+
+#include <cstdint>
+
+// Set by the messages "SetDocId n" and "SetBookId n"; 0 at load and after
+// every completed command. A document command runs on PendingDocId when it
+// names an open document, a book command on PendingBookId when it is set;
+// otherwise on the active document or book.
+extern int32_t PendingDocId, PendingBookId;
+
+extern const char AboutText[];  // the About note

@@ -1,0 +1,51 @@
+// Deleting unused variable formats.
+#include "tools/deleteunused.h"
+
+#include "runtime/hostapi.h"
+#include "tools/bookwalk.h"
+#include "tools/hostdoc.h"
+#include "tools/toolutil.h"
+#include "tools/usage.h"
+
+namespace {
+
+const char kConfirmDocument[] = "Are you sure you want to delete unused variable formats?";
+const char kConfirmBook[] =
+    "Are you sure you want to delete unused variable formats for all files in the book?";
+
+void DeleteStep(uint32_t document, void *notUsed) {
+  DeleteUnusedFormats(document, static_cast<StrList *>(notUsed));
+}
+
+}  // namespace
+
+void DeleteUnusedFormats(uint32_t document, StrList *notUsed) {
+  if (!document) return;
+  IndexedList doomed;
+  IndexedListInit(&doomed, notUsed);
+  for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;) {
+    uint32_t next = HostGetId(document, format, PropNextVariableFormat);
+    char *name = HostGetString(document, format, PropName);
+    if (name && IndexedListHas(&doomed, name)) HostDeleteObject(document, format);
+    MemFree(name);
+    format = next;
+  }
+  IndexedListRelease(&doomed);
+}
+
+int DeleteUnusedVariableFormats(uint32_t document) {
+  UsageLists lists = UsageListsNew();
+  CollectVariableFormatUsage(document, lists.used, lists.notUsed);
+  if (HostAlert(kConfirmDocument, AlertConfirm) == 0) DeleteUnusedFormats(document, lists.notUsed);
+  UsageListsFree(&lists);
+  return 1;
+}
+
+int DeleteUnusedVariableFormatsBook(uint32_t book) {
+  UsageLists lists = UsageListsNew();
+  WalkBookFiles(book, StatusExamining, UsageScanStep, &lists, ReadOnlyVisit, 0);
+  if (HostAlert(kConfirmBook, AlertConfirm) == 0)
+    WalkBookFiles(book, StatusRemovingUnused, DeleteStep, lists.notUsed, SavingVisit, 0);
+  UsageListsFree(&lists);
+  return 1;
+}

@@ -1,0 +1,109 @@
+// What the commands share: growing strings, name lists and their order, a
+// membership index beside a name list, the text of a paragraph, the file
+// names shown for documents and books, and the search for the list tables
+// that the keep-list and rename commands read back.
+//
+// Strings are zero-terminated byte strings in the process encoding; those
+// returned as new belong to the caller (MemFree).
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/records.h"
+#include "util/memstr.h"
+
+// The console line of a name list that could not take a name.
+extern const char ListMemoryMessage[];  // "Couldn't allocate string list memory\n"
+
+// ---- Strings ---------------------------------------------------------------
+
+// Appends text to the heap string *string, growing it with MemRealloc. When
+// that fails the string is freed and *string becomes null; a null string
+// stays null, so a failure earlier in a chain of appends is not hidden.
+void StrAppendGrow(char **string, const char *text);
+// Removes the first n bytes in place; n beyond the length changes nothing.
+void StrDropPrefix(char *string, uint32_t n);
+
+// ---- Name lists --------------------------------------------------------------
+
+// The order of every name list (for StrListSort): byte-wise, unsigned, a
+// missing item counting as empty; capitals sort before small letters.
+int CompareNames(const void *itemSlotA, const void *itemSlotB);
+// Appends a copy of name, writing ListMemoryMessage to the console when the
+// list cannot take it: 0, or -1 on failure.
+int AppendName(StrList *list, const char *name);
+
+// A hash set of names beside one or more lists, so that membership costs a
+// constant time instead of a walk over the list. The names are borrowed: a
+// name must stay in the index only while the string it points at lives.
+// Each entry carries a number (a row, a position) for the caller.
+struct NameIndex {
+  uint32_t capacity;  // slots, a power of two; 0 when the index could not be made
+  uint32_t used;      // live entries plus removed markers
+  const char **names;
+  uint32_t *values;
+};
+
+// An index sized for `expected` names: 0, or -1 when memory ran out, in
+// which case the index stays empty (capacity 0) and every add fails.
+int NameIndexInit(NameIndex *index, uint32_t expected);
+void NameIndexFree(NameIndex *index);
+// 1 and the entry's number in *value (when given), or 0 when absent.
+int NameIndexFind(const NameIndex *index, const char *name, uint32_t *value);
+// Adds a name, or renumbers one already there: 0, or -1 when memory ran out,
+// in which case the index is emptied (capacity 0) and the caller falls back
+// to the list itself.
+int NameIndexAdd(NameIndex *index, const char *name, uint32_t value);
+void NameIndexRemove(NameIndex *index, const char *name);
+// Adds every item of the list numbered by its position, the first position
+// of a name that stands in the list more than once: 0, or -1.
+int NameIndexAddList(NameIndex *index, const StrList *list);
+
+// A name list with its index. When the index cannot be had (memory ran out)
+// membership is looked up in the list itself, with the same answers.
+struct IndexedList {
+  StrList *list;  // borrowed
+  NameIndex index;
+};
+
+void IndexedListInit(IndexedList *indexed, StrList *list);
+void IndexedListRelease(IndexedList *indexed);  // the index only; the list stays
+int IndexedListHas(const IndexedList *indexed, const char *name);
+// The first position of the name in the list, or -1, as StrListFind gives
+// it. Right only for a list that nothing has been removed from.
+int IndexedListPosition(const IndexedList *indexed, const char *name);
+// Appends with AppendName.
+void IndexedListAdd(IndexedList *indexed, const char *name);
+void IndexedListRemove(IndexedList *indexed, const char *name);
+
+// ---- Host text and names -----------------------------------------------------
+
+// The string items of a text item list joined in order; null when it holds none.
+char *TextItemsToString(const TextItemList *items);
+// The text of a paragraph (string items only); null for one without text.
+char *ParagraphText(uint32_t document, uint32_t paragraph);
+// The last component of a path, or null when no path can be made of it.
+char *PathFileName(const char *path);
+// The document's file name without folders; "Untitled" when it has no path.
+char *DocumentFileName(uint32_t document);
+// The book's file name without folders; null when it has no path.
+char *BookFileName(uint32_t book);
+
+// ---- The open documents and the list tables -----------------------------------
+
+// The first open document, in the host's order, holding a table whose
+// heading cell begins with `heading`; 0 when there is none.
+uint32_t FindListDocument(const char *heading);
+// The first such table of the document, or 0.
+uint32_t FindListTable(uint32_t document, const char *heading);
+// 1 when the document is among the session's open documents.
+int IsOpenDocument(uint32_t document);
+
+// The text of the first paragraph of a row's first cell (column 0) or of
+// the cell after it (column 1): a new string, or null when the cell or its
+// text is missing.
+char *RowCellText(uint32_t document, uint32_t row, int column);
+// That text of every row of the table, the heading row first, "" for a row
+// without one; the table read once. Null when memory ran out (reported on
+// the console): a column read only in part cannot be judged by.
+StrList *ReadTableColumn(uint32_t document, uint32_t table, int column);

@@ -1,0 +1,162 @@
+// Variable format usage listing.
+#include "tools/usage.h"
+
+#include "runtime/hostapi.h"
+#include "tools/bookwalk.h"
+#include "tools/hostdoc.h"
+#include "tools/output.h"
+#include "tools/toolutil.h"
+
+namespace {
+
+const char kUsedCaption[] = "Variable Formats Used:";
+const char kNotUsedCaption[] = "Variable Formats Not Used:";
+
+void ScanVariables(uint32_t document, IndexedList *used, IndexedList *notUsed) {
+  for (uint32_t variable = HostGetId(0, document, PropFirstVariable); variable;
+       variable = HostGetId(document, variable, PropNextVariable)) {
+    uint32_t format = HostGetId(document, variable, PropVariableFormat);
+    if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
+    char *name = HostGetString(document, format, PropName);
+    if (name && !IndexedListHas(used, name)) IndexedListAdd(used, name);
+    if (name && IndexedListHas(notUsed, name)) IndexedListRemove(notUsed, name);
+    MemFree(name);
+  }
+}
+
+void ScanFormats(uint32_t document, IndexedList *used, IndexedList *notUsed) {
+  for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;
+       format = HostGetId(document, format, PropNextVariableFormat)) {
+    if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
+    char *name = HostGetString(document, format, PropName);
+    if (name && !IndexedListHas(used, name) && !IndexedListHas(notUsed, name))
+      IndexedListAdd(notUsed, name);
+    MemFree(name);
+  }
+}
+
+// ---- Book steps -------------------------------------------------------------------------
+
+// One section of the individual listing.
+void SectionStep(uint32_t document, void *context) {
+  uint32_t output = *static_cast<uint32_t *>(context);
+  UsageLists lists = UsageListsNew();
+  CollectVariableFormatUsage(document, lists.used, lists.notUsed);
+  char *name = DocumentFileName(document);
+  WriteParagraph(output, name, "Heading1");
+  MemFree(name);
+  WriteUsageLists(output, lists.used, lists.notUsed);
+  UsageListsFree(&lists);
+}
+
+struct ByNameWalk {
+  uint32_t output;
+  const char *name;
+};
+
+// Names the file when it uses the format.
+void ByNameStep(uint32_t document, void *context) {
+  ByNameWalk *walk = static_cast<ByNameWalk *>(context);
+  UsageLists lists = UsageListsNew();
+  CollectVariableFormatUsage(document, lists.used, lists.notUsed);
+  if (StrListFind(lists.used, walk->name) >= 0) {
+    char *file = DocumentFileName(document);
+    WriteParagraph(walk->output, file, "Body");
+    MemFree(file);
+  }
+  UsageListsFree(&lists);
+}
+
+void WriteBookHeading(uint32_t output, uint32_t book) {
+  char *name = BookFileName(book);
+  WriteParagraph(output, name, "Heading1");
+  MemFree(name);
+}
+
+}  // namespace
+
+void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUsed) {
+  if (document) {
+    HostSetInt(0, 0, PropSessionDisplaying, 0);
+    int32_t scanSetting = HostGetInt(0, document, PropDocScanSetting);
+    HostSetInt(0, document, PropDocScanSetting, 1);
+    IndexedList usedList, notUsedList;
+    IndexedListInit(&usedList, used);
+    IndexedListInit(&notUsedList, notUsed);
+    ScanVariables(document, &usedList, &notUsedList);
+    ScanFormats(document, &usedList, &notUsedList);
+    IndexedListRelease(&usedList);
+    IndexedListRelease(&notUsedList);
+    HostSetInt(0, document, PropDocScanSetting, scanSetting);
+    HostSetInt(0, 0, PropSessionDisplaying, 1);
+    HostRedisplayDocument(document);
+  }
+  StrListSort(used, CompareNames);
+  StrListSort(notUsed, CompareNames);
+}
+
+UsageLists UsageListsNew(void) { return UsageLists{StrListNew(1, 1), StrListNew(1, 1)}; }
+
+void UsageListsFree(UsageLists *lists) {
+  StrListFree(lists->used);
+  StrListFree(lists->notUsed);
+  *lists = UsageLists{};
+}
+
+void UsageScanStep(uint32_t document, void *lists) {
+  UsageLists *scanned = static_cast<UsageLists *>(lists);
+  CollectVariableFormatUsage(document, scanned->used, scanned->notUsed);
+}
+
+void WriteUsageLists(uint32_t output, const StrList *used, const StrList *notUsed) {
+  WriteParagraph(output, kUsedCaption, "Heading2");
+  for (uint32_t i = 0; i < StrListCount(used); i++)
+    WriteParagraph(output, StrListGet(used, i), "Body");
+  WriteParagraph(output, kNotUsedCaption, "Heading2");
+  for (uint32_t i = 0; i < StrListCount(notUsed); i++)
+    WriteParagraph(output, StrListGet(notUsed, i), "Body");
+}
+
+int ListVariableFormatUsage(uint32_t document) {
+  UsageLists lists = UsageListsNew();
+  CollectVariableFormatUsage(document, lists.used, lists.notUsed);
+  uint32_t output = OpenOutputDocument();
+  char *name = DocumentFileName(document);
+  WriteParagraph(output, name, "Heading1");
+  MemFree(name);
+  WriteUsageLists(output, lists.used, lists.notUsed);
+  UsageListsFree(&lists);
+  return 1;
+}
+
+int ListVariableFormatUsageBook(uint32_t book) {
+  UsageLists lists = UsageListsNew();
+  WalkBookFiles(book, StatusExamining, UsageScanStep, &lists, ReadOnlyVisit, 0);
+  uint32_t output = OpenOutputDocument();
+  WriteBookHeading(output, book);
+  WriteUsageLists(output, lists.used, lists.notUsed);
+  UsageListsFree(&lists);
+  return 1;
+}
+
+int ListVariableFormatUsageBookIndividual(uint32_t book) {
+  uint32_t output = OpenOutputDocument();
+  WriteBookHeading(output, book);
+  WalkBookFiles(book, StatusExamining, SectionStep, &output, ReadOnlyVisit, 0);
+  return 1;
+}
+
+int ListVariableFormatUsageBookByName(uint32_t book) {
+  UsageLists lists = UsageListsNew();
+  WalkBookFiles(book, StatusExamining, UsageScanStep, &lists, ReadOnlyVisit, 0);
+  uint32_t output = OpenOutputDocument();
+  WriteBookHeading(output, book);
+  uint32_t count = StrListCount(lists.used);
+  for (uint32_t i = 0; i < count; i++) {
+    ByNameWalk walk = {output, StrListGet(lists.used, i)};
+    WriteParagraph(output, walk.name, "Heading2");
+    WalkBookFiles(book, StatusExamining, ByNameStep, &walk, ReadOnlyVisit, 0);
+  }
+  UsageListsFree(&lists);
+  return 1;
+}

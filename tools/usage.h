@@ -1,0 +1,34 @@
+// Which user variable formats are used by variables and which are only
+// defined: the scan of one document, and the four listing commands.
+//
+// Names match byte for byte everywhere: "Foo" and "foo" are two formats, and
+// a format that a variable uses never lands in the not-used list.
+#pragma once
+
+#include <cstdint>
+
+#include "util/memstr.h"
+
+// Adds the document's user format names to the two lists (which may hold
+// names of other documents already) and leaves both sorted by CompareNames.
+// A name stands in at most one of them; system formats in neither.
+void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUsed);
+
+// The two lists of a command, and the book step that scans each file into them.
+struct UsageLists {
+  StrList *used, *notUsed;
+};
+
+UsageLists UsageListsNew(void);
+void UsageListsFree(UsageLists *lists);
+void UsageScanStep(uint32_t document, void *lists);
+
+// Writes "Variable Formats Used:", the used names, "Variable Formats Not
+// Used:" and the not-used names.
+void WriteUsageLists(uint32_t output, const StrList *used, const StrList *notUsed);
+
+// The commands; each answers 1 when it ran to its end.
+int ListVariableFormatUsage(uint32_t document);           // 2
+int ListVariableFormatUsageBook(uint32_t book);           // 8
+int ListVariableFormatUsageBookIndividual(uint32_t book); // 14
+int ListVariableFormatUsageBookByName(uint32_t book);     // 15
