@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The demo: the runner on its embedded sample book, once the plug-in library
-# exists; until then it says so and shows nothing it cannot run.
+# The demo: the runner loads the plug-in into the offline host with its
+# embedded sample book (Manual.book: three chapters in a group and an
+# appendix) and shows the menus, the usage listing of the book, the listing
+# by format name, and the report of the first chapter.
 set -eu
 runner=build/native/runner/quillon-run
 plugin=build/native/quillon.so
+# ICU takes its default locale from the environment; give it an ordinary
+# one rather than the C locale's.
+export LC_ALL=en_US.UTF-8
 if [ -x "$runner" ] && [ -f "$plugin" ]; then
   exec "$runner" --plugin "$plugin" \
     --run "book:List Variable Format Usage" \

@@ -25,7 +25,7 @@ namespace {
 
 const uint64_t kSectionLimit = 16u << 20;  // more than any resource section we build
 
-// The resources of one module file, read once and kept for the process.
+// The resources of one module file, read once and kept while this code is loaded.
 struct ModuleResources {
   ModuleResources *next;
   char path[PATH_MAX];
@@ -145,6 +145,18 @@ ModuleResources *LoadModuleResources(const char *path) {
   module->count = ParseEntries(section, size, entries);
   module->entries = entries;
   return module;
+}
+
+// The cache belongs to the module this code is linked into: when a library
+// holding it is unloaded, the cache goes with it, as a Windows module's
+// resources go with the module.
+__attribute__((destructor)) void FreeResourceCache() {
+  while (ModuleResources *module = cache) {
+    cache = module->next;
+    free(module->entries);
+    free(module->section);
+    free(module);
+  }
 }
 
 // The resources of a module file, loaded on first use.

@@ -25,7 +25,9 @@ int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book
 
 // Deletes from the document every variable format, system formats
 // included, whose name is in no row's first cell of table T in document L
-// (the heading row too; exact, case-sensitive, whole text).
+// (the heading row too; exact, case-sensitive, whole text). The table is
+// read once, before the first deletion; without all of it, or without a
+// format's name, nothing is deleted on a guess.
 void RemoveNonListFormats(uint32_t document, uint32_t listDocument, uint32_t table);
 
 // A command that applies a list table to the active document or to every

@@ -26,7 +26,7 @@ void RenameFormatsFromTable(uint32_t document, uint32_t listDocument, uint32_t t
   for (uint32_t format = newNames ? HostGetId(0, document, PropFirstVariableFormat) : 0; format;
        format = HostGetId(document, format, PropNextVariableFormat)) {
     char *name = HostGetString(document, format, PropName);
-    int row = IndexedListPosition(&rows, name);  // the uppermost row naming it
+    int row = name ? IndexedListPosition(&rows, name) : -1;  // the uppermost row naming it
     const char *newName = row >= 0 ? StrListGet(newNames, (uint32_t)row) : nullptr;
     if (newName && *newName) HostSetString(document, format, PropName, newName);
     MemFree(name);

@@ -181,11 +181,17 @@ int IndexedListPosition(const IndexedList *indexed, const char *name) {
   return NameIndexFind(&indexed->index, name, &position) ? (int)position : -1;
 }
 
-void IndexedListAdd(IndexedList *indexed, const char *name) {
-  if (AppendName(indexed->list, name) != 0 || !indexed->index.capacity) return;
-  uint32_t last = StrListCount(indexed->list) - 1;
-  if (!NameIndexFind(&indexed->index, name, nullptr))
-    NameIndexAdd(&indexed->index, StrListGet(indexed->list, last), last);
+int IndexedListAdd(IndexedList *indexed, const char *name) {
+  StrList *list = indexed->list;
+  // Room grows by half again rather than by one slot, so that a long list is
+  // not copied on every append; when that fails the append tries one slot.
+  if (list && list->count == list->capacity)
+    StrListReserve(list, list->capacity + list->capacity / 2 + 1);
+  if (AppendName(list, name) != 0) return -1;
+  uint32_t last = StrListCount(list) - 1;
+  if (indexed->index.capacity && !NameIndexFind(&indexed->index, name, nullptr))
+    NameIndexAdd(&indexed->index, StrListGet(list, last), last);
+  return 0;
 }
 
 void IndexedListRemove(IndexedList *indexed, const char *name) {
@@ -252,6 +258,7 @@ char *BookFileName(uint32_t book) {
 
 StrList *ReadTableColumn(uint32_t document, uint32_t table, int column) {
   StrList *texts = StrListNew(1, 1);
+  if (!texts) ConsoleWrite(ListMemoryMessage);
   for (uint32_t row = HostGetId(document, table, PropFirstRow); row && texts;
        row = HostGetId(document, row, PropNextRow)) {
     char *text = RowCellText(document, row, column);

@@ -72,8 +72,8 @@ int IndexedListHas(const IndexedList *indexed, const char *name);
 // The first position of the name in the list, or -1, as StrListFind gives
 // it. Right only for a list that nothing has been removed from.
 int IndexedListPosition(const IndexedList *indexed, const char *name);
-// Appends with AppendName.
-void IndexedListAdd(IndexedList *indexed, const char *name);
+// Appends with AppendName: 0, or -1 when the name could not be added.
+int IndexedListAdd(IndexedList *indexed, const char *name);
 void IndexedListRemove(IndexedList *indexed, const char *name);
 
 // ---- Host text and names -----------------------------------------------------

@@ -12,24 +12,76 @@ namespace {
 const char kUsedCaption[] = "Variable Formats Used:";
 const char kNotUsedCaption[] = "Variable Formats Not Used:";
 
-void ScanVariables(uint32_t document, IndexedList *used, IndexedList *notUsed) {
+// Format ids whose name the used list holds already: a later variable of
+// one of them, and the format itself in the walk over the formats, need no
+// name lookup (the name is still read, as every one is). A miss only costs
+// a lookup, so a set that cannot grow stays as it is. Ids are never 0,
+// which marks a free slot.
+struct FormatIdSet {
+  uint32_t capacity, count;  // capacity a power of two
+  uint32_t *ids;
+};
+
+uint32_t IdSlot(const FormatIdSet *set, uint32_t id) {
+  uint32_t mask = set->capacity - 1, slot = (id * 2654435761u) & mask;
+  while (set->ids[slot] && set->ids[slot] != id) slot = (slot + 1) & mask;
+  return slot;
+}
+
+bool IdSetHas(const FormatIdSet *set, uint32_t id) {
+  return set->capacity && set->ids[IdSlot(set, id)] == id;
+}
+
+void IdSetAdd(FormatIdSet *set, uint32_t id) {
+  if ((set->count + 1) * 2 > set->capacity) {
+    uint32_t capacity = set->capacity ? set->capacity * 2 : 256;
+    uint32_t *ids = capacity < 0x10000000u
+                        ? static_cast<uint32_t *>(MemCalloc(capacity, sizeof(uint32_t), 0))
+                        : nullptr;
+    if (!ids) return;
+    FormatIdSet grown = {capacity, 0, ids};
+    for (uint32_t i = 0; i < set->capacity; i++) {
+      if (!set->ids[i]) continue;
+      grown.ids[IdSlot(&grown, set->ids[i])] = set->ids[i];
+      grown.count++;
+    }
+    MemFree(set->ids);
+    *set = grown;
+  }
+  uint32_t slot = IdSlot(set, id);
+  if (set->ids[slot]) return;
+  set->ids[slot] = id;
+  set->count++;
+}
+
+void ScanVariables(uint32_t document, IndexedList *used, IndexedList *notUsed,
+                   FormatIdSet *listed) {
   for (uint32_t variable = HostGetId(0, document, PropFirstVariable); variable;
        variable = HostGetId(document, variable, PropNextVariable)) {
     uint32_t format = HostGetId(document, variable, PropVariableFormat);
     if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
     char *name = HostGetString(document, format, PropName);
-    if (name && !IndexedListHas(used, name)) IndexedListAdd(used, name);
-    if (name && IndexedListHas(notUsed, name)) IndexedListRemove(notUsed, name);
+    if (name && !IdSetHas(listed, format)) {
+      // A name stands in at most one list: one already used is in no other.
+      bool inUsed = IndexedListHas(used, name);
+      if (!inUsed) {
+        inUsed = IndexedListAdd(used, name) == 0;
+        if (IndexedListHas(notUsed, name)) IndexedListRemove(notUsed, name);
+      }
+      if (inUsed) IdSetAdd(listed, format);
+    }
     MemFree(name);
   }
 }
 
-void ScanFormats(uint32_t document, IndexedList *used, IndexedList *notUsed) {
+void ScanFormats(uint32_t document, IndexedList *used, IndexedList *notUsed,
+                 const FormatIdSet *listed) {
   for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;
        format = HostGetId(document, format, PropNextVariableFormat)) {
     if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
     char *name = HostGetString(document, format, PropName);
-    if (name && !IndexedListHas(used, name) && !IndexedListHas(notUsed, name))
+    if (name && !IdSetHas(listed, format) && !IndexedListHas(used, name) &&
+        !IndexedListHas(notUsed, name))
       IndexedListAdd(notUsed, name);
     MemFree(name);
   }
@@ -83,8 +135,10 @@ void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUs
     IndexedList usedList, notUsedList;
     IndexedListInit(&usedList, used);
     IndexedListInit(&notUsedList, notUsed);
-    ScanVariables(document, &usedList, &notUsedList);
-    ScanFormats(document, &usedList, &notUsedList);
+    FormatIdSet listed = {0, 0, nullptr};
+    ScanVariables(document, &usedList, &notUsedList, &listed);
+    ScanFormats(document, &usedList, &notUsedList, &listed);
+    MemFree(listed.ids);
     IndexedListRelease(&usedList);
     IndexedListRelease(&notUsedList);
     HostSetInt(0, document, PropDocScanSetting, scanSetting);

@@ -1,0 +1,85 @@
+// "List Variable Format Usage" (command 8) on books of 50 and 500 files.
+// Besides the time, the counters tell whether memory grows with the number
+// of files: the most documents open at once during the walk, the heap in use
+// at each file (sampled when the status line changes) above what it was
+// before the command, and what is left in use after it. The host's own
+// object table, which keeps a slot for every object it ever made, is
+// counted apart (host_table_kb), and its record of every status line shown
+// is emptied as the walk goes; the rest is the walk's.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <string>
+
+#include "inprocess.h"
+#include "runtime/callbacks.h"
+
+namespace {
+
+struct Sampler {
+  FmSession *session;
+  size_t base, baseTable;
+  size_t peak = 0, maxOpen = 0;
+
+  size_t TableBytes() const {
+    return session->objects.capacity() * sizeof(session->objects[0]);
+  }
+  // Heap in use above the start, the host's table growth taken out.
+  size_t Above() const {
+    size_t now = mallinfo2().uordblks, table = TableBytes() - baseTable;
+    return now > base + table ? now - base - table : 0;
+  }
+};
+
+void Sample(void *context, const FmEvent &event) {
+  Sampler *sampler = static_cast<Sampler *>(context);
+  if (event.type != EventStatusLine) return;
+  sampler->session->statusLines.clear();  // the host's record for tests, not the walk's memory
+  size_t open = 0;
+  for (uint32_t d = sampler->session->firstOpenDoc; d; d = FmFind(sampler->session, d)->data->nextOpen)
+    open++;
+  if (open > sampler->maxOpen) sampler->maxOpen = open;
+  size_t above = sampler->Above();
+  if (above > sampler->peak) sampler->peak = above;
+}
+
+void ListBook(benchmark::State &state) {
+  const int files = (int)state.range(0);
+  InProcessHost h = ConnectInProcess();
+  FmSession *s = h.session;
+  uint32_t book = FmBuildBook(s, "/bench/Big.book");
+  for (int i = 0; i < files; i++) {
+    std::string path = "/bench/chapter" + std::to_string(i) + ".fm";
+    uint32_t doc = FmBuildDocument(s, path.c_str());
+    for (int f = 0; f < 20; f++)
+      FmBuildVariableFormat(s, doc, ("Format " + std::to_string((i + f) % 60)).c_str(), "x");
+    FmBuildParagraph(s, doc, "Body", ("{Format " + std::to_string(i % 60) + "}").c_str());
+    FmBuildClose(s, doc);
+    FmBuildFile(s, book, 0, path.c_str());
+  }
+  FmBuildActivate(s, book);
+  Sampler sampler{s, 0, 0};
+  s->onEvent = Sample;
+  s->eventContext = &sampler;
+  size_t left = 0;
+  for (auto _ : state) {
+    sampler.base = mallinfo2().uordblks;
+    sampler.baseTable = sampler.TableBytes();
+    ClientCommand(8);
+    state.PauseTiming();
+    while (s->firstOpenDoc) FmClose(s, s->firstOpenDoc);  // the output document
+    left = sampler.Above();
+    state.ResumeTiming();
+  }
+  state.counters["files"] = files;
+  state.counters["max_open_docs"] = (double)sampler.maxOpen;
+  state.counters["peak_above_kb"] = sampler.peak / 1024.0;
+  state.counters["left_kb"] = left / 1024.0;
+  state.counters["host_table_kb"] = (sampler.TableBytes() - sampler.baseTable) / 1024.0;
+  s->onEvent = nullptr;
+  DisconnectInProcess(&h);
+}
+BENCHMARK(ListBook)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

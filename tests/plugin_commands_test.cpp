@@ -1,0 +1,417 @@
+// The sixteen commands end to end through the loaded plug-in: their output
+// documents, the documents they change or leave alone, the book walk's
+// status lines and console lines.
+#include "pluginhost.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Commands : Plugin {
+  void SetUp() override { Initialize(); }
+  uint32_t Activate(uint32_t id) {
+    FmBuildActivate(s, id);
+    log.clear();
+    return id;
+  }
+  // Reopens a file as the host has it on disk now.
+  Strings FormatsOnDisk(const char *native) {
+    uint32_t doc;
+    if (FmParse(s, ("Z:" + std::string(native) + ".check").c_str(),
+                *FmFindFile(s, Client(native).c_str()), &doc))
+      return {"unreadable"};
+    Strings names = FormatNames(doc);
+    FmClose(s, doc);
+    return names;
+  }
+};
+
+// ---- Listing -------------------------------------------------------------------------------
+
+TEST_F(Commands, UsageOfOneDocument) {
+  Activate(OpenDocOf("/c/ch1.fm", {"zeta", "Alpha", "beta", "Foo", "foo", "*Page Count"},
+                     {"beta", "Foo", "Page Count"}));
+  EXPECT_EQ(Output(2),
+            "[Heading1] ch1.fm\n"
+            "[Heading2] Variable Formats Used:\n"
+            "[Body] Foo\n"
+            "[Body] beta\n"
+            "[Heading2] Variable Formats Not Used:\n"
+            "[Body] Alpha\n"
+            "[Body] foo\n"
+            "[Body] zeta\n"
+            "[Body] \n");
+  EXPECT_EQ(log, "");
+  EXPECT_FALSE(FmFindDoc(s, s->activeDoc)->data->modified);
+}
+
+TEST_F(Commands, UsageOfADocumentWithoutUserFormats) {
+  Activate(OpenDocOf("/c/sys.fm", {"*Page Count"}, {"Page Count"}));
+  EXPECT_EQ(Output(2),
+            "[Heading1] sys.fm\n"
+            "[Heading2] Variable Formats Used:\n"
+            "[Heading2] Variable Formats Not Used:\n"
+            "[Heading2] \n");  // the paragraph that was last keeps the format last applied
+}
+
+struct BookListing : Commands {
+  // The first file uses X; the second defines X without using it.
+  void SetUp() override {
+    Commands::SetUp();
+    FileOf("/b/one.fm", {"X", "Only"}, {"X"});
+    FileOf("/b/two.fm", {"X", "Y", "Z"}, {"Y"});
+    Activate(BookOf("/b/Manual.book", {"/b/one.fm", "/b/two.fm"}));
+  }
+};
+
+TEST_F(BookListing, Merged) {
+  EXPECT_EQ(Output(8),
+            "[Heading1] Manual.book\n"
+            "[Heading2] Variable Formats Used:\n"
+            "[Body] X\n"
+            "[Body] Y\n"
+            "[Heading2] Variable Formats Not Used:\n"
+            "[Body] Only\n"
+            "[Body] Z\n"
+            "[Body] \n");
+  EXPECT_EQ(log,
+            "status 0 0: Examining: one.fm\n"
+            "status 0 0: Examining: two.fm\n"
+            "status 0 0: \n");
+  EXPECT_EQ(OpenDocuments().size(), 1u);  // only the output is left open
+}
+
+TEST_F(BookListing, Individual) {
+  EXPECT_EQ(Output(14),
+            "[Heading1] Manual.book\n"
+            "[Heading1] one.fm\n"
+            "[Heading2] Variable Formats Used:\n"
+            "[Body] X\n"
+            "[Heading2] Variable Formats Not Used:\n"
+            "[Body] Only\n"
+            "[Heading1] two.fm\n"
+            "[Heading2] Variable Formats Used:\n"
+            "[Body] Y\n"
+            "[Heading2] Variable Formats Not Used:\n"
+            "[Body] X\n"
+            "[Body] Z\n"
+            "[Body] \n");
+}
+
+TEST_F(BookListing, ByName) {
+  EXPECT_EQ(Output(15),
+            "[Heading1] Manual.book\n"
+            "[Heading2] X\n"
+            "[Body] one.fm\n"
+            "[Heading2] Y\n"
+            "[Body] two.fm\n"
+            "[Body] \n");
+  EXPECT_EQ(log,
+            "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n"
+            "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n"
+            "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n");
+}
+
+TEST_F(Commands, TheBookWalkGoesThroughNestedContainersAndReportsWhatItCannotOpen) {
+  for (const char *f : {"/w/A.fm", "/w/B.fm", "/w/C.fm", "/w/D.fm"}) FileOf(f, {"F"}, {});
+  Activate(BookOf("/w/Nested.book", {"/w/A.fm", "Part/", "/w/B.fm", "Sub/", "/w/C.fm", "end",
+                                     "/w/gone.fm", "end", "Empty/", "end", "/w/D.fm"}));
+  EXPECT_EQ(Output(14).substr(0, 40), "[Heading1] Nested.book\n[Heading1] A.fm\n[");
+  EXPECT_EQ(log,
+            "status 0 0: Examining: A.fm\n"
+            "status 0 0: Examining: B.fm\n"
+            "status 0 0: Examining: C.fm\n"
+            "console 0 0: Could not open file:\n"
+            "console 0 0: Z:\\w\\gone.fm\n"
+            "console 0 0: \n\n"
+            "status 0 0: Examining: gone.fm\n"
+            "status 0 0: Examining: D.fm\n"
+            "status 0 0: \n");
+  EXPECT_EQ(s->console, "Could not open file:Z:\\w\\gone.fm\n");
+}
+
+TEST_F(Commands, AnUnopenableFileStillGetsItsSection) {
+  Activate(BookOf("/w/Lost.book", {"/w/gone.fm"}));
+  EXPECT_EQ(Output(14),
+            "[Heading1] Lost.book\n"
+            "[Heading1] Untitled\n"
+            "[Heading2] Variable Formats Used:\n"
+            "[Heading2] Variable Formats Not Used:\n"
+            "[Heading2] \n");
+}
+
+TEST_F(Commands, BookCommandsWithoutABookWorkOnNoFiles) {
+  EXPECT_EQ(Output(8),
+            "[Heading1] \n"
+            "[Heading2] Variable Formats Used:\n"
+            "[Heading2] Variable Formats Not Used:\n"
+            "[Heading2] \n");
+  EXPECT_EQ(Output(15), "[Heading1] \n[Heading1] \n");
+  Activate(BookOf("/w/Empty.book", {}));
+  EXPECT_EQ(Output(9), "");
+  EXPECT_EQ(log,
+            "status 0 0: \n"
+            "alert 1 0: Are you sure you want to delete unused variable formats for all files in "
+            "the book?\n"
+            "status 0 0: \n");
+}
+
+// ---- Deleting ----------------------------------------------------------------------------------
+
+TEST_F(Commands, DeleteUnusedFormatsOfADocument) {
+  uint32_t doc = Activate(OpenDocOf("/d/a.fm", {"Used", "Foo", "foo", "*Page Count"}, {"Used", "foo"}));
+  s->alertAnswers = {1};
+  EXPECT_EQ(Output(3), "");
+  EXPECT_EQ(FormatNames(doc), (Strings{"Used", "Foo", "foo", "Page Count"}));
+  FmHostCommand(host, 3);
+  EXPECT_EQ(FormatNames(doc), (Strings{"Used", "foo", "Page Count"}));
+  EXPECT_EQ(log,
+            "alert 1 1: Are you sure you want to delete unused variable formats?\n"
+            "alert 1 0: Are you sure you want to delete unused variable formats?\n");
+  EXPECT_EQ(OpenDocuments(), std::vector<uint32_t>{doc});  // not saved, no output
+  EXPECT_TRUE(FmFindDoc(s, doc)->data->modified);
+}
+
+TEST_F(Commands, DeleteUnusedFormatsOfABookJudgedOverTheWholeBook) {
+  FileOf("/d/A.fm", {"Shared", "OnlyA"}, {"Shared"});
+  FileOf("/d/B.fm", {"Shared", "Nowhere", "UsedB"}, {"UsedB"});
+  FileOf("/d/C.fm", {"Kept"}, {"Kept"});
+  Activate(BookOf("/d/Book.book", {"/d/A.fm", "/d/B.fm", "/d/C.fm"}));
+  s->alertAnswers = {1};
+  FmHostCommand(host, 9);  // declined: every file opened and closed once, nothing saved
+  EXPECT_EQ(log,
+            "status 0 0: Examining: A.fm\nstatus 0 0: Examining: B.fm\n"
+            "status 0 0: Examining: C.fm\nstatus 0 0: \n"
+            "alert 1 1: Are you sure you want to delete unused variable formats for all files in "
+            "the book?\n");
+  log.clear();
+  FmHostCommand(host, 9);
+  EXPECT_EQ(FormatsOnDisk("/d/A.fm"), Strings{"Shared"});
+  EXPECT_EQ(FormatsOnDisk("/d/B.fm"), (Strings{"Shared", "UsedB"}));
+  EXPECT_EQ(FormatsOnDisk("/d/C.fm"), Strings{"Kept"});
+  EXPECT_NE(log.find("status 0 0: Removing Unused Formats: C.fm\nsaved 0 0: Z:\\d\\C.fm\n"),
+            std::string::npos)
+      << log;  // saved although nothing went
+  EXPECT_TRUE(OpenDocuments().empty());
+}
+
+// ---- Keep list -------------------------------------------------------------------------------
+
+struct KeepList : Commands {
+  uint32_t doc = 0;
+  void SetUp() override {
+    Commands::SetUp();
+    doc = Activate(OpenDocOf("/k/a.fm", {"zeta", "Alpha", "beta", "*Page Count"}, {"beta"}));
+  }
+};
+
+TEST_F(KeepList, CreateTheListInEachForm) {
+  struct Case {
+    int32_t choice;
+    const char *table;
+  } cases[] = {
+      {0,
+       "[Body] [table]\n"
+       "  table \"Format A\": 1 heading, 10 body, 0 footing rows; column widths 144pt\n"
+       "    | Formats to Keep |\n"
+       "    |-----------------|\n"},
+      {1,
+       "[Body] [table]\n"
+       "  table \"Format A\": 1 heading, 1 body, 0 footing rows; column widths 144pt\n"
+       "    | Formats to Keep |\n"
+       "    |-----------------|\n"
+       "    | beta            |\n"},
+      {2,
+       "[Body] [table]\n"
+       "  table \"Format A\": 1 heading, 3 body, 0 footing rows; column widths 144pt\n"
+       "    | Formats to Keep |\n"
+       "    |-----------------|\n"
+       "    | beta            |\n"
+       "    | Alpha           |\n"
+       "    | zeta            |\n"},
+  };
+  for (const Case &c : cases) {
+    s->choiceAnswers = {c.choice};
+    std::string out = Output(4);
+    EXPECT_EQ(out.substr(0, strlen(c.table)), c.table) << c.choice;
+    EXPECT_EQ(s->choices.back().title, "Choose a list type");
+    EXPECT_EQ(s->choices.back().items,
+              (Strings{"Empty", "Variable Formats in Use", "All Variable Formats"}));
+    EXPECT_EQ(s->choices.back().defaultIndex, -1);
+  }
+  s->choiceAnswers = {-1};
+  EXPECT_EQ(Output(4), "");  // cancelled: nothing made
+}
+
+TEST_F(KeepList, AnEmptyUsedListGetsOneEmptyRowForEachChoice) {
+  uint32_t none = Activate(OpenDocOf("/k/none.fm", {"B", "A"}, {}));
+  (void)none;
+  s->choiceAnswers = {1};
+  EXPECT_NE(Output(4).find("1 heading, 1 body"), std::string::npos);
+  s->choiceAnswers = {2};
+  std::string all = Output(4);
+  EXPECT_NE(all.find("1 heading, 3 body"), std::string::npos);
+  EXPECT_NE(all.find("| A               |\n    | B               |\n    |                 |"),
+            std::string::npos)
+      << all;
+}
+
+TEST_F(KeepList, TheBookFormScansEveryFileAndNoneForEmpty) {
+  FileOf("/k/one.fm", {"X", "W"}, {"X"});
+  FileOf("/k/two.fm", {"Y"}, {"Y"});
+  Activate(BookOf("/k/K.book", {"/k/one.fm", "/k/two.fm"}));
+  s->choiceAnswers = {0};
+  Output(10);
+  EXPECT_EQ(log.find("status"), std::string::npos);  // "Empty" opens no file
+  s->choiceAnswers = {2};
+  log.clear();
+  std::string all = Output(10);
+  EXPECT_NE(all.find("| X               |\n    | Y               |\n    | W               |"),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(log.substr(log.find("status")),
+            "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n");
+}
+
+TEST_F(KeepList, RemoveWhatTheListDoesNotName) {
+  s->alertAnswers = {};
+  FmHostCommand(host, 5);
+  EXPECT_EQ(log, "alert 3 0: The list of variable formats to keep could not be found.\n");
+  uint32_t list = OpenDocOf("/k/keep.fm", {}, {});
+  FmBuildTable(s, list, "Format A", {{"Formats to Keep", "Notes"}, {"Alpha", "zeta"}, {"beta "}});
+  log.clear();
+  s->alertAnswers = {1};
+  FmHostCommand(host, 5);
+  EXPECT_EQ(FormatNames(doc), (Strings{"zeta", "Alpha", "beta", "Page Count"}));
+  FmHostCommand(host, 5);
+  EXPECT_EQ(log,
+            "alert 1 1: Are you sure you want to keep only the variable formats listed?\n"
+            "alert 1 0: Are you sure you want to keep only the variable formats listed?\n");
+  // The system format is submitted too; the host refuses to delete it.
+  EXPECT_EQ(FormatNames(doc), (Strings{"Alpha", "Page Count"}));
+  EXPECT_TRUE(FmFindDoc(s, doc)->data->modified);
+}
+
+// Every file is pruned, saved and closed; the keep list, itself a file of
+// the book, is passed over, and the files after it read a live table.
+TEST_F(KeepList, RemoveAcrossABookThatHoldsItsOwnKeepList) {
+  FileOf("/k/one.fm", {"Keep", "Drop"}, {});
+  uint32_t list = OpenDocOf("/k/keep.fm", {"Drop", "Keep"}, {});
+  FmBuildTable(s, list, "Format A", {{"Formats to Keep"}, {"Keep"}});
+  FmBuildClose(s, list);
+  FileOf("/k/two.fm", {"Drop", "Keep"}, {});
+  uint32_t mine;
+  ASSERT_EQ(FmOpen(s, Client("/k/two.fm").c_str(), &mine), 0);
+  ASSERT_EQ(FmOpen(s, Client("/k/keep.fm").c_str(), &list), 0);
+  Activate(BookOf("/k/K.book", {"/k/one.fm", "/k/keep.fm", "/k/two.fm"}));
+  FmHostCommand(host, 11);
+  EXPECT_EQ(log,
+            "alert 1 0: Are you sure you want to keep only the variable formats listed?\n"
+            "status 0 0: Processing: one.fm\n"
+            "saved 0 0: Z:\\k\\one.fm\n"
+            "status 0 0: Processing: keep.fm\n"
+            "status 0 0: Processing: two.fm\n"
+            "saved 0 0: Z:\\k\\two.fm\n"
+            "status 0 0: \n");
+  EXPECT_EQ(FormatsOnDisk("/k/one.fm"), Strings{"Keep"});
+  EXPECT_EQ(FormatNames(list), (Strings{"Drop", "Keep"}));  // untouched, still open
+  EXPECT_EQ(FormatsOnDisk("/k/two.fm"), Strings{"Keep"});
+  EXPECT_EQ(OpenDocuments(), (std::vector<uint32_t>{doc, mine, list}));  // the user's stay open
+}
+
+// ---- Rename --------------------------------------------------------------------------------------
+
+TEST_F(Commands, CreateTheRenameDocument) {
+  Activate(OpenDocOf("/r/a.fm", {"Old", "Unused"}, {"Old"}));
+  s->choiceAnswers = {2};
+  EXPECT_EQ(Output(7),
+            "[Body] [table]\n"
+            "  table \"Format A\": 1 heading, 2 body, 0 footing rows; column widths 144pt 144pt\n"
+            "    | Original Name | New Name |\n"
+            "    |---------------|----------|\n"
+            "    | Old           |          |\n"
+            "    | Unused        |          |\n");
+  FileOf("/r/one.fm", {"B"}, {"B"});
+  Activate(BookOf("/r/R.book", {"/r/one.fm"}));
+  s->choiceAnswers = {1};
+  EXPECT_NE(Output(12).find("    | B             |          |\n"), std::string::npos);
+}
+
+TEST_F(Commands, RenameFromTheTable) {
+  uint32_t doc = Activate(OpenDocOf("/r/a.fm", {"Old", "Other", "Blank"}, {"Old"}));
+  FmHostCommand(host, 1);
+  EXPECT_EQ(log, "alert 3 0: The list of variable formats to convert could not be found.\n");
+  uint32_t list = OpenDocOf("/r/list.fm", {}, {});
+  FmBuildTable(s, list, "Format A",
+               {{"Original Name", "New Name"}, {"Old", "New"}, {"Old", "Later"}, {"Blank", ""},
+                {"Other ", "X"}});
+  s->alertAnswers = {1};
+  log.clear();
+  FmHostCommand(host, 1);
+  FmHostCommand(host, 1);
+  EXPECT_EQ(log,
+            "alert 1 1: Are you sure you want to rename the variable formats?\n"
+            "alert 1 0: Are you sure you want to rename the variable formats?\n");
+  EXPECT_EQ(FormatNames(doc), (Strings{"New", "Other", "Blank"}));
+  EXPECT_EQ(Describe(doc), "[Body] <New>\n");  // variables follow their format
+}
+
+TEST_F(Commands, RenameAcrossABookSavesEveryFile) {
+  FileOf("/r/one.fm", {"Old"}, {"Old"});
+  FileOf("/r/two.fm", {"Unrelated"}, {});
+  uint32_t list = OpenDocOf("/r/list.fm", {}, {});
+  FmBuildTable(s, list, "Format A", {{"Original Name", "New Name"}, {"Old", "New"}});
+  Activate(BookOf("/r/R.book", {"/r/one.fm", "/r/two.fm"}));
+  s->alertAnswers = {1};
+  FmHostCommand(host, 13);
+  EXPECT_EQ(log, "alert 1 1: Are you sure you want to rename the variable formats for all files "
+                 "in the book?\n");
+  log.clear();
+  FmHostCommand(host, 13);
+  EXPECT_EQ(log,
+            "alert 1 0: Are you sure you want to rename the variable formats for all files in "
+            "the book?\n"
+            "status 0 0: Processing: one.fm\nsaved 0 0: Z:\\r\\one.fm\n"
+            "status 0 0: Processing: two.fm\nsaved 0 0: Z:\\r\\two.fm\n"
+            "status 0 0: \n");
+  EXPECT_EQ(FormatsOnDisk("/r/one.fm"), Strings{"New"});
+}
+
+// ---- Report ------------------------------------------------------------------------------------
+
+TEST_F(Commands, TheReport) {
+  uint32_t doc = OpenDocOf("/rep/a.fm", {"beta", "*Page Count"}, {});
+  FmFind(s, FmFindDoc(s, doc)->data->variableFormats.first)->text = "";
+  Activate(doc);
+  EXPECT_EQ(Output(6),
+            "[Heading1] Page Count\n"
+            "[Body] Type: System Variable \n"
+            "[Body] Definition: def \n"
+            "[Body] \n"
+            "[Heading1] beta\n"
+            "[Body] Type: User Variable \n"
+            "[Body] Definition: None \n"
+            "[Body] \n"
+            "[Body] \n");
+}
+
+// ---- The documents the user already had ------------------------------------------------------------
+
+TEST_F(Commands, AFileTheUserHadOpenWithChangesIsNotClosed) {
+  FileOf("/o/one.fm", {"A", "B"}, {"A"});
+  uint32_t mine;
+  ASSERT_EQ(FmOpen(s, Client("/o/one.fm").c_str(), &mine), 0);
+  FmBuildParagraph(s, mine, "Body", "my unsaved words");
+  FmMarkModified(s, mine);
+  Activate(BookOf("/o/O.book", {"/o/one.fm"}));
+  Output(8);
+  ASSERT_TRUE(FmFindDoc(s, mine));
+  EXPECT_TRUE(FmFindDoc(s, mine)->data->modified);
+  FmHostCommand(host, 9);  // saving walk: saved with the command's change, still open
+  ASSERT_TRUE(FmFindDoc(s, mine));
+  EXPECT_EQ(FormatNames(mine), Strings{"A"});
+  EXPECT_FALSE(FmFindDoc(s, mine)->data->modified);
+  EXPECT_NE(FmFindFile(s, Client("/o/one.fm").c_str())->find("my unsaved words"), std::string::npos);
+}
+
+}  // namespace

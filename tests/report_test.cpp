@@ -1,0 +1,48 @@
+#include "tools/report.h"
+
+#include "toolhost.h"
+
+namespace {
+
+struct Report : ToolHost {};
+
+TEST_F(Report, EntriesInByteOrderWithTypeAndDefinition) {
+  uint32_t doc = FmNewEmptyDocument(s, Client("/t/ch1.fm").c_str());
+  FmBuildVariableFormat(s, doc, "beta", "None");
+  FmBuildVariableFormat(s, doc, "Alpha", "");
+  FmBuildVariableFormat(s, doc, "Gamma", "<$lastpagenum>", true);
+  ASSERT_EQ(GenerateVariableFormatReport(doc), 1);
+  EXPECT_EQ(Describe(s->lastOpenDoc),
+            "[Heading1] Alpha\n"
+            "[Body] Type: User Variable \n"
+            "[Body] Definition: None \n"
+            "[Body] \n"
+            "[Heading1] Gamma\n"
+            "[Body] Type: System Variable \n"
+            "[Body] Definition: <$lastpagenum> \n"
+            "[Body] \n"
+            "[Heading1] beta\n"
+            "[Body] Type: User Variable \n"
+            "[Body] Definition: None \n"
+            "[Body] \n"
+            "[Body] \n");
+}
+
+TEST_F(Report, NoFormatsNoEntriesButTheOutputIsOpened) {
+  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  ASSERT_EQ(GenerateVariableFormatReport(doc), 1);
+  EXPECT_NE(s->lastOpenDoc, doc);
+  EXPECT_EQ(Describe(s->lastOpenDoc), "[Body] \n");
+}
+
+TEST_F(Report, AFormatThatCannotBeLookedUpGetsNoEntry) {
+  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  FmBuildVariableFormat(s, doc, "A", "a");
+  FmBuildVariableFormat(s, doc, "B", "b");
+  FmHostFail(host, HostSlot::GetNamedObject::number, FailHostError, -6, 1);
+  GenerateVariableFormatReport(doc);
+  EXPECT_EQ(Describe(s->lastOpenDoc),
+            "[Heading1] B\n[Body] Type: User Variable \n[Body] Definition: b \n[Body] \n[Body] \n");
+}
+
+}  // namespace

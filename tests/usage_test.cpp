@@ -1,0 +1,112 @@
+#include "tools/usage.h"
+
+#include "toolhost.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Usage : ToolHost {
+  UsageLists lists = UsageListsNew();
+  ~Usage() override { UsageListsFree(&lists); }
+
+  // A document defining `formats` (a leading '*' marks a system format) and
+  // holding one variable of each name in `uses`.
+  uint32_t Doc(const char *path, const Strings &formats, const Strings &uses) {
+    uint32_t doc = FmNewEmptyDocument(s, path ? Client(path).c_str() : nullptr);
+    for (const std::string &f : formats)
+      FmBuildVariableFormat(s, doc, f.c_str() + (f[0] == '*'), "def", f[0] == '*');
+    std::string text;
+    for (const std::string &u : uses) text += "{" + u + "}";
+    FmBuildParagraph(s, doc, "Body", text.c_str());
+    return doc;
+  }
+  void Scan(uint32_t doc) { CollectVariableFormatUsage(doc, lists.used, lists.notUsed); }
+  Strings Used() { return Items(lists.used); }
+  Strings NotUsed() { return Items(lists.notUsed); }
+};
+
+TEST_F(Usage, OneDocument) {
+  struct Case {
+    Strings formats, uses, used, notUsed;
+  } cases[] = {
+      {{"*Page Count", "*Date"}, {"Page Count", "Page Count"}, {}, {}},
+      {{"zeta", "Alpha", "beta"}, {}, {}, {"Alpha", "beta", "zeta"}},
+      {{"beta", "Zeta", "*Page"}, {"beta", "Zeta", "Page", "beta"}, {"Zeta", "beta"}, {}},
+      // Names that differ only in case are two formats, each judged on its own.
+      {{"Foo", "foo", "FOO"}, {"Foo"}, {"Foo"}, {"FOO", "foo"}},
+      {{"Foo", "foo"}, {"Foo", "foo"}, {"Foo", "foo"}, {}},
+      {{}, {}, {}, {}},
+  };
+  for (const Case &c : cases) {
+    UsageListsFree(&lists);
+    lists = UsageListsNew();
+    Scan(Doc(nullptr, c.formats, c.uses));
+    EXPECT_EQ(Used(), c.used);
+    EXPECT_EQ(NotUsed(), c.notUsed);
+  }
+}
+
+// Usage is judged over every document scanned into the same lists.
+TEST_F(Usage, DocumentsMergeIntoTheSameLists) {
+  Scan(Doc("/b/one.fm", {"X", "Only1", "foo"}, {"X"}));
+  Scan(Doc("/b/two.fm", {"X", "Y", "Foo"}, {"Y", "Foo"}));
+  EXPECT_EQ(Used(), (Strings{"Foo", "X", "Y"}));
+  EXPECT_EQ(NotUsed(), (Strings{"Only1", "foo"}));
+  // Defined unused first, used later: it moves to the used list.
+  Scan(Doc("/b/three.fm", {"Only1", "foo"}, {"Only1", "foo"}));
+  EXPECT_EQ(Used(), (Strings{"Foo", "Only1", "X", "Y", "foo"}));
+  EXPECT_EQ(NotUsed(), Strings{});
+}
+
+TEST_F(Usage, TheScanRestoresWhatItChanged) {
+  uint32_t doc = Doc(nullptr, {"A"}, {"A"});
+  FmFindDoc(s, doc)->data->scanSetting = 7;
+  FmHostRecordCalls(host, true);
+  Scan(doc);
+  EXPECT_EQ(FmFindDoc(s, doc)->data->scanSetting, 7);
+  EXPECT_EQ(s->displaying, 1);
+  EXPECT_EQ(FmHostCallCount(host, HostSlot::RedisplayDocument::number), 1u);
+  EXPECT_EQ(FmHostCalls(host).front(), HostSlot::SetInt::number);  // screen updates off first
+}
+
+TEST_F(Usage, NoDocumentAddsNothingAndTouchesNothing) {
+  StrListAppend(lists.used, "b");
+  StrListAppend(lists.used, "a");
+  FmHostRecordCalls(host, true);
+  Scan(0);
+  EXPECT_TRUE(FmHostCalls(host).empty());
+  EXPECT_EQ(Used(), (Strings{"a", "b"}));
+}
+
+// A name that cannot be added is reported and left out; the scan goes on,
+// and no name is ever in the wrong list. (A name the host's answer could not
+// be copied for is left out without a report.)
+TEST_F(Usage, ANameThatCannotBeListedIsReported) {
+  Utf8Console console;
+  uint32_t doc = Doc(nullptr, {"A", "B", "C", "D", "E"}, {"A", "C", "E"});
+  int reported = 0;
+  for (int failAfter = 0; failAfter < 30; failAfter++) {
+    UsageListsFree(&lists);
+    lists = UsageListsNew();
+    s->console.clear();
+    MemFailAfter(failAfter);
+    Scan(doc);
+    MemFailAfter(-1);
+    Strings used = Used(), notUsed = NotUsed();
+    size_t listed = used.size() + notUsed.size();
+    for (const std::string &n : used) EXPECT_NE(n.find_first_of("ACE"), std::string::npos);
+    for (const std::string &n : notUsed) EXPECT_NE(n.find_first_of("BD"), std::string::npos);
+    bool report = s->console.find("Couldn't allocate string list memory\n") != std::string::npos;
+    if (report) {
+      EXPECT_LT(listed, 5u) << failAfter;
+    }
+    if (listed == 5) {
+      EXPECT_EQ(s->console, "") << failAfter;
+    }
+    reported += report;
+  }
+  EXPECT_GT(reported, 0);
+}
+
+}  // namespace
