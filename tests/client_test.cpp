@@ -351,6 +351,7 @@ TEST_F(Standalone, NoFilterWhenComWasAlreadyInitialised) {
   ClientDisconnect();
   EXPECT_TRUE(ComInitialised());  // not the runtime's to undo
   CoUninitialize();
+  EXPECT_FALSE(ComInitialised());  // and the caller's one CoUninitialize undoes it all
   hosts.defaultHost.ReleaseSink();
 }
 
