@@ -30,6 +30,7 @@ asan: deps
 test: build asan
 	cd build/native-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
+	cd build/win64 && ctest --output-on-failure -j$(JOBS)
 
 demo: build
 	@bash cmake/demo.sh
