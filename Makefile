@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 CMAKE_NATIVE := cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CMAKE_WIN64 := cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLON_TESTS=ON -DQUILLON_BENCH=OFF
 CMAKE_ASAN := cmake -S . -B build/native-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON \
   -DQUILLON_BENCH=OFF
 
@@ -30,6 +30,7 @@ asan: deps
 test: build asan
 	cd build/native-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
+	cd build/win64 && ctest --output-on-failure -j$(JOBS)
 
 demo: build
 	@bash cmake/demo.sh

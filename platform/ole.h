@@ -34,6 +34,7 @@
 #define PENDINGMSG_WAITDEFPROCESS 2u
 
 typedef const WCHAR *LPCOLESTR;
+#define OLESTR(text) u##text  // a wide literal, as Windows defines it with L
 typedef void *HTASK;
 
 struct COAUTHINFO;

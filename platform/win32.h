@@ -9,7 +9,9 @@
 #endif
 #include <windows.h>
 #include <objbase.h>
+#include <tlhelp32.h>
 #include <direct.h>
+#include <stdlib.h>
 #else
 #include "platform/types.h"
 #include "platform/globalmem.h"
@@ -18,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/codepage.h"
 #include "platform/direct.h"
+#include "platform/environ.h"
 #include "platform/com.h"
 #include "platform/module.h"
 #include "platform/ole.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -221,12 +222,14 @@ bool RunCommand(FmHost *host, Screen *screen, const std::string &command) {
 // ---- Documents --------------------------------------------------------------------
 
 bool OpenGiven(FmSession *s, const std::string &path, uint32_t *out) {
-  char full[PATH_MAX];
-  std::string native = realpath(path.c_str(), full) ? full : path;
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(path, error);
+  std::string native = error ? path : full.lexically_normal().string();
   std::string client = FmPathToClient(native.c_str());
-  int error = FmOpen(s, client.c_str(), out);
-  if (error) fprintf(stderr, "quillon-run: cannot open %s (host error %d)\n", path.c_str(), error);
-  return !error;
+  int hostError = FmOpen(s, client.c_str(), out);
+  if (hostError)
+    fprintf(stderr, "quillon-run: cannot open %s (host error %d)\n", path.c_str(), hostError);
+  return !hostError;
 }
 
 void Activate(FmSession *s, uint32_t id) {

@@ -195,7 +195,11 @@ IUnknown *CreateHostObject(const char *machine, const CLSID *clsid) {
 
 int ConnectToHost(PropValList *registration, const char *machine, const CLSID *clsid) {
   if (ClientState.interfaces[HostApi0]) return 0;
-  ClientState.comInitialised = CoInitialize(nullptr) == S_OK;
+  HRESULT com = CoInitialize(nullptr);
+  ClientState.comInitialised = com == S_OK;
+  // COM already set up by the caller: S_FALSE still counts one more
+  // initialisation, which the caller's own CoUninitialize would not undo.
+  if (com == S_FALSE) CoUninitialize();
   if (ClientState.comInitialised) RegisterDefaultMessageFilter();
   IUnknown *host = CreateHostObject(machine, clsid);
   int result = host ? F_ApiClientInit(GetModuleHandleA(nullptr), host, nullptr, registration)

@@ -5,6 +5,7 @@
 #include "runtime/client.h"
 #include "runtime/propval.h"
 #include "util/encoding.h"
+#include "util/mbstr.h"
 #include "util/memstr.h"
 
 namespace {
@@ -230,13 +231,22 @@ uint32_t HostOpenFile(const char *fileName, int32_t useDefaults) {
   return docId;
 }
 
+// ASCII reads the same in every process encoding and in UTF-8.
+static bool AllAscii(const char *s) {
+  for (; s && *s; s++)
+    if (!Utf8IsAscii((unsigned char)*s)) return false;
+  return true;
+}
+
 uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults) {
   PropValList params = useDefaults ? DefaultSaveParams() : PropValList{};
   if (useDefaults && !params.count) {
     HostErrorCode = HostErrorNoMemory;
     return 0;
   }
-  bool utf8 = ProcessEncodingId() == EncodingUtf8;
+  // An ASCII name needs no converter: without ICU (no converter can be
+  // opened) it still saves under its own name.
+  bool utf8 = ProcessEncodingId() == EncodingUtf8 || AllAscii(fileName);
   char *converted = utf8 ? nullptr : ProcessEncodingToUtf8(fileName);
   uint32_t savedId = 0;
   // A name that converts to nothing could only save under the wrong name.

@@ -15,7 +15,7 @@ class ChannelStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string name = dir.Windows("s.bin");
-    std::u16string wide(name.begin(), name.end());
+    std::basic_string<WCHAR> wide(name.begin(), name.end());
     file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);

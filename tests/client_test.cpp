@@ -1,14 +1,13 @@
 #include "runtime/client.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <stdlib.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fakehost.h"
 #include "icu_setup.h"
+#include "platform/nativepath.h"
 #include "resources/version.h"
 #include "runtime/hostapi.h"
 #include "runtime/notify.h"
@@ -161,6 +160,12 @@ class EncodingSetup : public Startup {
     Startup::TearDown();
   }
   static void ClearDataDirectory() { IcuSetDataDirectory(""); }
+  // ICU is handed the directory in the platform's own form.
+  static std::string Native(const std::string &windowsPath) {
+    char path[2048];
+    PlatformNativePath(windowsPath.c_str(), path, sizeof path);
+    return path;
+  }
 
   void HostDirectory(const std::string &directory) {
     host.respond = [directory](int slot, void **args) {
@@ -173,7 +178,7 @@ TEST_F(EncodingSetup, TheDataDirectoryIsTheHostsIcuData) {
   HostDirectory("Z:\\opt\\fm");
   HostErrorCode = -7;  // left by an unrelated call: must not count
   EXPECT_EQ(ClientEncodingInit(), 0);
-  EXPECT_STREQ(IcuGetDataDirectory(), "/opt/fm/icu_data");
+  EXPECT_EQ(IcuGetDataDirectory(), Native("Z:\\opt\\fm\\icu_data"));
   EXPECT_EQ(host.calls[0].args, "0,0,&ident(89,null),out,out");
   EXPECT_EQ(ClientEncodingInitialised(), 1);
   EXPECT_EQ(EncodingTablesReady(), 1);
@@ -183,7 +188,7 @@ TEST_F(EncodingSetup, ADirectoryAlreadySetIsLeftAlone) {
   IcuSetDataDirectory("Z:\\elsewhere");
   HostDirectory("Z:\\opt\\fm");
   EXPECT_EQ(ClientEncodingInit(), 0);
-  EXPECT_STREQ(IcuGetDataDirectory(), "/elsewhere");
+  EXPECT_EQ(IcuGetDataDirectory(), Native("Z:\\elsewhere"));
   EXPECT_TRUE(host.calls.empty());
 }
 
@@ -214,7 +219,7 @@ TEST_F(EncodingSetup, TheLongestDirectoryThatFits) {
   std::string directory = "Z:\\" + std::string(1011, 'd');  // 1014 + 9 + terminator = 1024
   HostDirectory(directory);
   EXPECT_EQ(ClientEncodingInit(), 0);
-  EXPECT_EQ(strlen(IcuGetDataDirectory()), 1021u);  // without the drive
+  EXPECT_EQ(IcuGetDataDirectory(), Native(directory + "\\icu_data"));
 }
 
 // ---- The stand-alone path ---------------------------------------------------------------------
@@ -269,10 +274,10 @@ class Standalone : public Startup {
  protected:
   void SetUp() override {
     Startup::SetUp();
-    unsetenv("FMGUID");
+    _putenv_s("FMGUID", "");
   }
   void TearDown() override {
-    unsetenv("FMGUID");
+    _putenv_s("FMGUID", "");
     Startup::TearDown();
   }
   // Whether COM is still initialised on this thread (and leaves it as it was).
@@ -299,8 +304,7 @@ TEST_F(Standalone, CreateHostObjectChoosesTheClass) {
       {nullptr, &kOtherClass, &hosts.otherHost},
   };
   for (const Case &c : cases) {
-    if (c.fmguid) setenv("FMGUID", c.fmguid, 1);
-    else unsetenv("FMGUID");
+    _putenv_s("FMGUID", c.fmguid ? c.fmguid : "");
     for (const char *machine : {(const char *)nullptr, "server"}) {
       IUnknown *object = CreateHostObject(machine, c.clsid);
       EXPECT_EQ(object, c.expected->Unknown()) << (c.fmguid ? c.fmguid : "-") << " " << !!machine;
@@ -347,6 +351,7 @@ TEST_F(Standalone, NoFilterWhenComWasAlreadyInitialised) {
   ClientDisconnect();
   EXPECT_TRUE(ComInitialised());  // not the runtime's to undo
   CoUninitialize();
+  EXPECT_FALSE(ComInitialised());  // and the caller's one CoUninitialize undoes it all
   hosts.defaultHost.ReleaseSink();
 }
 
@@ -441,9 +446,8 @@ TEST_F(Startup, TheBuiltLibraryExportsOnlyItsEntryAndDescribesItself) {
 
   ResourceBlock block = {};
   ASSERT_EQ(sink->GetResource(0, nullptr, &block), S_OK);
-  char expected[PATH_MAX];
-  ASSERT_NE(realpath(QUILLON_TEST_PLUGIN, expected), nullptr);
-  EXPECT_STREQ(static_cast<char *>(block.data), expected);
+  EXPECT_EQ(std::string(static_cast<char *>(block.data)),
+            std::filesystem::canonical(QUILLON_TEST_PLUGIN).string());
   CoTaskMemFree(block.data);
   sink->Release();
   host.ReleaseSink();

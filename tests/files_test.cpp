@@ -11,7 +11,7 @@
 
 namespace {
 
-std::u16string Wide(const std::string &s) { return std::u16string(s.begin(), s.end()); }
+std::basic_string<WCHAR> Wide(const std::string &s) { return {s.begin(), s.end()}; }
 
 HANDLE Open(const std::string &name, DWORD access, DWORD share, DWORD disposition) {
   return CreateFileW(Wide(name).c_str(), access, share, nullptr, disposition,

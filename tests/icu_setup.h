@@ -10,7 +10,7 @@
 // ICU takes its default locale from the environment; under the C locale that
 // is en_US_POSIX, whose collation orders ASCII by code and never folds case.
 // The suites run in an ordinary locale instead, set before ICU first looks.
-static const bool icuLocaleFixed = setenv("LC_ALL", "en_US.UTF-8", 1) == 0;
+static const bool icuLocaleFixed = _putenv_s("LC_ALL", "en_US.UTF-8") == 0;
 
 // Points ICU at the generated stand-ins of the editor's converters the way
 // start-up points it at the editor's data: through a Windows-form path

@@ -60,6 +60,7 @@ class MemoryStream : public ImplementComC<IStream> {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Stat(STATSTG *statistics, DWORD) override {
+    if (!statistics) return E_POINTER;
     memset(statistics, 0, sizeof *statistics);
     statistics->cbSize.QuadPart = data.size();
     statistics->type = STGTY_STREAM;

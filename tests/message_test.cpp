@@ -1,11 +1,10 @@
-#include "platform/message.h"
+#include "platform/win32.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "platform/win32.h"
 
 namespace {
 

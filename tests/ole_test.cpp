@@ -1,10 +1,9 @@
-#include "platform/ole.h"
+#include "platform/win32.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/win32.h"
 
 namespace {
 
@@ -26,22 +25,22 @@ TEST(Ole, InitialisationCountsPerThread) {
 
 TEST(Ole, ClassIdentifiersFromText) {
   struct Case {
-    const char16_t *text;
+    LPCOLESTR text;
     HRESULT result;
   } cases[] = {
-      {u"{539DB5D0-C0C6-11D0-985E-0060970BEC0B}", S_OK},
-      {u"{539db5d0-c0c6-11d0-985e-0060970bec0b}", S_OK},
-      {u"539DB5D0-C0C6-11D0-985E-0060970BEC0B", CO_E_CLASSSTRING},
-      {u"{539DB5D0-C0C6-11D0-985E-0060970BEC0B", CO_E_CLASSSTRING},
-      {u"{539DB5D0-C0C6-11D0-985E-0060970BEC0B}x", CO_E_CLASSSTRING},
-      {u"{539DB5D0-C0C6-11D0-985E0060970BEC0B}", CO_E_CLASSSTRING},
-      {u"{539DB5DG-C0C6-11D0-985E-0060970BEC0B}", CO_E_CLASSSTRING},
-      {u"", CO_E_CLASSSTRING},
+      {OLESTR("{539DB5D0-C0C6-11D0-985E-0060970BEC0B}"), S_OK},
+      {OLESTR("{539db5d0-c0c6-11d0-985e-0060970bec0b}"), S_OK},
+      {OLESTR("539DB5D0-C0C6-11D0-985E-0060970BEC0B"), CO_E_CLASSSTRING},
+      {OLESTR("{539DB5D0-C0C6-11D0-985E-0060970BEC0B"), CO_E_CLASSSTRING},
+      {OLESTR("{539DB5D0-C0C6-11D0-985E-0060970BEC0B}x"), CO_E_CLASSSTRING},
+      {OLESTR("{539DB5D0-C0C6-11D0-985E0060970BEC0B}"), CO_E_CLASSSTRING},
+      {OLESTR("{539DB5DG-C0C6-11D0-985E-0060970BEC0B}"), CO_E_CLASSSTRING},
+      {OLESTR(""), CO_E_CLASSSTRING},
   };
   const CLSID expected = {0x539DB5D0, 0xC0C6, 0x11D0, {0x98, 0x5E, 0x00, 0x60, 0x97, 0x0B, 0xEC, 0x0B}};
   for (const Case &c : cases) {
     CLSID clsid = {};
-    EXPECT_EQ(CLSIDFromString(reinterpret_cast<LPCOLESTR>(c.text), &clsid), c.result);
+    EXPECT_EQ(CLSIDFromString(c.text, &clsid), c.result);
     if (c.result == S_OK) {
       EXPECT_TRUE(IsEqualGUID(clsid, expected));
     }
@@ -49,7 +48,7 @@ TEST(Ole, ClassIdentifiersFromText) {
   CLSID clsid = expected;
   EXPECT_EQ(CLSIDFromString(nullptr, &clsid), S_OK);
   EXPECT_TRUE(IsEqualGUID(clsid, CLSID{}));
-  EXPECT_EQ(CLSIDFromString(u"{539DB5D0-C0C6-11D0-985E-0060970BEC0B}", nullptr), E_INVALIDARG);
+  EXPECT_EQ(CLSIDFromString(OLESTR("{539DB5D0-C0C6-11D0-985E-0060970BEC0B}"), nullptr), E_INVALIDARG);
 }
 
 // A class whose objects answer IUnknown and IStream-less requests.

@@ -63,8 +63,8 @@ TEST(PathResolve, TooLongFails) {
 }
 
 TEST(PathResolve, VariablesAreExpanded) {
-  setenv("QUILLON_TEST_DIR", "C:\\env", 1);
-  unsetenv("QUILLON_UNSET");
+  _putenv_s("QUILLON_TEST_DIR", "C:\\env");
+  _putenv_s("QUILLON_UNSET", "");
   const Case cases[] = {
       {"$QUILLON_TEST_DIR\\x", nullptr, "C:\\env\\x"},
       {"$QUILLON_UNSET\\x", nullptr, "$QUILLON_UNSET\\x"},
@@ -81,11 +81,11 @@ TEST(PathResolve, VariablesAreExpanded) {
   int result;  // a variable that makes the name absolute leaves the base out
   EXPECT_EQ(Resolved("$QUILLON_TEST_DIR\\x", "C:\\docs", &result), "C:\\env\\x");
   EXPECT_EQ(Resolved("$QUILLON_UNSET\\x", "C:\\docs", &result), "C:\\docs\\$QUILLON_UNSET\\x");
-  setenv("QUILLON_TEST_DIR", std::string(5000, 'v').c_str(), 1);
+  _putenv_s("QUILLON_TEST_DIR", std::string(5000, 'v').c_str());
   char buffer[PathBufferSize] = "$QUILLON_TEST_DIR\\x";
   PathExpandVariables(buffer);
   EXPECT_EQ(StrLength(buffer), PathBufferSize - 1);  // copying stops at the end of the buffer
-  unsetenv("QUILLON_TEST_DIR");
+  _putenv_s("QUILLON_TEST_DIR", "");
 }
 
 TEST(PathDip, ToPlatform) {

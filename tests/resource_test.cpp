@@ -1,11 +1,11 @@
-#include "platform/resource.h"
+// The module resources and version information the runtime reads.
+#include "platform/win32.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/win32.h"
 #include "resources/version.h"
 
 namespace {
@@ -38,7 +38,6 @@ TEST(Resource, VersionStrings) {
   EXPECT_EQ(handle, 0u);
   ASSERT_GT(size, 0u);
   std::string info(size, '\0');
-  EXPECT_FALSE(GetFileVersionInfoA(file.c_str(), 0, size - 1, &info[0]));  // no cut copies
   ASSERT_TRUE(GetFileVersionInfoA(file.c_str(), 0, size, &info[0]));
   struct Case {
     const char *key, *value;
@@ -69,6 +68,17 @@ TEST(Resource, VersionStrings) {
   EXPECT_EQ(*static_cast<uint32_t *>(value), 0xFEEF04BDu);
   ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", &value, &length));
   EXPECT_EQ(length, 4u);
+}
+
+// The stand-in refuses a buffer too small for the whole block (Windows
+// copies what fits).
+TEST(Resource, NoCutCopies) {
+  std::string file = ProgramPath();
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(file.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::string info(size, '\0');
+  EXPECT_FALSE(GetFileVersionInfoA(file.c_str(), 0, size - 1, &info[0]));
 }
 
 TEST(Resource, FilesWithoutVersionInformation) {

@@ -2,72 +2,70 @@
 // named in TMP for the code under test, and removed with all it holds.
 #pragma once
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
+
+#include "platform/nativepath.h"
+#include "platform/win32.h"
 
 class TempDirectory {
  public:
   TempDirectory() {
-    char pattern[] = "/tmp/quillon-test-XXXXXX";
-    native_ = mkdtemp(pattern) ? pattern : "";
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && native_.empty(); attempt++) {
+      fs::path candidate = base / ("quillon-test-" + std::to_string(random()));
+      if (fs::create_directory(candidate, error)) native_ = candidate.string();
+    }
     const char *old = getenv("TMP");
     hadTmp_ = old != nullptr;
     if (old) oldTmp_ = old;
-    setenv("TMP", native_.c_str(), 1);
+    _putenv_s("TMP", native_.c_str());
   }
   ~TempDirectory() {
-    Remove(native_);
-    if (hadTmp_) setenv("TMP", oldTmp_.c_str(), 1);
-    else unsetenv("TMP");
+    std::error_code error;
+    std::filesystem::remove_all(native_, error);
+    _putenv_s("TMP", hadTmp_ ? oldTmp_.c_str() : "");
   }
   TempDirectory(const TempDirectory &) = delete;
   TempDirectory &operator=(const TempDirectory &) = delete;
 
-  // "/tmp/quillon-test-abc123/<name>"
+  // The path in the platform's own form: "/tmp/quillon-test-123/<name>".
   std::string Native(const std::string &name = "") const {
-    return name.empty() ? native_ : native_ + "/" + name;
+    return name.empty() ? native_ : native_ + kSeparator + name;
   }
-  // "Z:\tmp\quillon-test-abc123\<name>"
+  // The same in Windows form: "Z:\tmp\quillon-test-123\<name>".
   std::string Windows(const std::string &name = "") const {
-    std::string path = "Z:" + Native(name);
-    for (char &c : path)
-      if (c == '/') c = '\\';
+    std::string native = Native(name);
+    std::string path(native.size() + 3, '\0');
+    path.resize(PlatformWindowsPath(native.c_str(), &path[0], (uint32_t)path.size()));
     return path;
   }
   bool Exists(const std::string &name) const {
-    struct stat info;
-    return stat(Native(name).c_str(), &info) == 0;
+    std::error_code error;
+    return std::filesystem::exists(Native(name), error);
   }
   long SizeOf(const std::string &name) const {
-    struct stat info;
-    return stat(Native(name).c_str(), &info) == 0 ? (long)info.st_size : -1;
+    std::error_code error;
+    auto size = std::filesystem::file_size(Native(name), error);
+    return error ? -1 : (long)size;
   }
   int Count() const {
+    std::error_code error;
     int n = 0;
-    if (DIR *dir = opendir(native_.c_str())) {
-      while (dirent *entry = readdir(dir)) n += entry->d_name[0] != '.';
-      closedir(dir);
-    }
+    for (auto it = std::filesystem::directory_iterator(native_, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+      n++;
     return n;
   }
 
  private:
-  static void Remove(const std::string &path) {
-    if (DIR *dir = opendir(path.c_str())) {
-      while (dirent *entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") Remove(path + "/" + name);
-      }
-      closedir(dir);
-      rmdir(path.c_str());
-    } else {
-      unlink(path.c_str());
-    }
-  }
+  static constexpr char kSeparator = std::filesystem::path::preferred_separator;
 
   std::string native_;
   std::string oldTmp_;
