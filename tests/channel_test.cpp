@@ -270,6 +270,17 @@ TEST_F(ChannelTest, FailedWritesAreReported) {
   PathFree(path);
 }
 
+TEST_F(ChannelTest, ASeekReportsBytesThatCouldNotBeWritten) {
+  Path *path = PathFromPlatformString("/dev/full");
+  Channel *channel = ChannelOpen(path, "r+");
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(ChannelWriteBytes("0123456789", 10, channel), 10u);  // buffered
+  EXPECT_EQ(ChannelSeek(channel, 0, 0), -1);
+  EXPECT_EQ(ChannelSeek(channel, 0, 0), 0);  // nothing held any more
+  EXPECT_EQ(ChannelClose(channel), 0);
+  PathFree(path);
+}
+
 TEST_F(ChannelTest, TemporaryFiles) {
   Channel *channel = ChannelOpenTemp();
   ASSERT_NE(channel, nullptr);

@@ -237,7 +237,7 @@ int ChannelSeek(Channel *channel, int32_t offset, int origin) {
   if (!channel) AssertFailed();
   if (origin < 0 || origin > 2) return -1;
   channel->shortRead = 0;
-  WriteOut(channel);
+  bool writtenOut = WriteOut(channel);  // bytes that could not be written make the seek fail
   int64_t move = offset;
   if (channel->state == ChannelReading && origin == STREAM_SEEK_CUR) {
     int64_t target = (int64_t)channel->position + offset;
@@ -248,7 +248,8 @@ int ChannelSeek(Channel *channel, int32_t offset, int origin) {
     move += channel->position - channel->fill;
   }
   EmptyBuffer(channel);
-  return StreamSeek(channel->stream, move, (DWORD)origin, nullptr) ? 0 : -1;
+  bool sought = StreamSeek(channel->stream, move, (DWORD)origin, nullptr);
+  return writtenOut && sought ? 0 : -1;
 }
 
 int ChannelPeek(Channel *channel) {

@@ -46,7 +46,7 @@ uint32_t ChannelWriteLongs(const void *buffer, uint32_t count, Channel *channel)
 uint32_t ChannelReadSwapped(void *buffer, uint32_t size, uint32_t count, Channel *channel);
 
 int ChannelFlush(Channel *channel);  // 0, or 1 when buffered bytes could not be written
-int ChannelSeek(Channel *channel, int32_t offset, int origin);  // 0, or -1
+int ChannelSeek(Channel *channel, int32_t offset, int origin);  // 0, or -1 (also for unwritten bytes)
 int ChannelPeek(Channel *channel);        // the next byte, or -1 at the end
 int32_t ChannelTell(Channel *channel);    // -1 when the position cannot be had
 uint32_t ChannelSize(Channel *channel);
