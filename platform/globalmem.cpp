@@ -77,11 +77,6 @@ BOOL GlobalUnlock(HGLOBAL mem) {
   return block->lockCount > 0;
 }
 
-SIZE_T GlobalSize(HGLOBAL mem) {
-  GlobalBlock *block = BlockOf(mem);
-  return block ? block->size : 0;
-}
-
 UINT GlobalFlags(HGLOBAL mem) {
   GlobalBlock *block = BlockOf(mem);
   return block ? block->lockCount : GMEM_INVALID_HANDLE;

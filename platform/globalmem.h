@@ -5,7 +5,6 @@
 
 #include "platform/types.h"
 
-#define GMEM_FIXED 0x0000u
 #define GMEM_MOVEABLE 0x0002u
 #define GMEM_ZEROINIT 0x0040u
 #define GMEM_LOCKCOUNT 0x00FFu
@@ -16,5 +15,4 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
 HGLOBAL GlobalFree(HGLOBAL mem);
 LPVOID GlobalLock(HGLOBAL mem);
 BOOL GlobalUnlock(HGLOBAL mem);
-SIZE_T GlobalSize(HGLOBAL mem);
 UINT GlobalFlags(HGLOBAL mem);
