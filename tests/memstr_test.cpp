@@ -142,6 +142,9 @@ TEST(Strings, NullIsEmpty) {
   EXPECT_EQ(StrLength(nullptr), 0u);
   EXPECT_EQ(StrLength(""), 0u);
   EXPECT_EQ(StrDuplicate(nullptr), nullptr);
+  EXPECT_STREQ(StrOrEmpty(nullptr), "");
+  const char *text = "x";
+  EXPECT_EQ(StrOrEmpty(text), text);
   char *empty = StrDuplicateOrEmpty(nullptr);
   EXPECT_STREQ(empty, "");
   MemFree(empty);

@@ -13,8 +13,6 @@ const char kUtf8[] = "UTF-8";
 const char kUtf16[] = "UTF-16";
 const char kLocale[] = "locale";  // ICU's default converter
 
-const char *OrEmpty(const char *s) { return s ? s : ""; }
-
 }  // namespace
 
 // ---- The process encoding ------------------------------------------------
@@ -130,8 +128,8 @@ static const unsigned char *SkipToLetterOrDigit(const unsigned char *p) {
 }
 
 int AliasNameCompare(const char *a, const char *b) {
-  const unsigned char *x = SkipToLetterOrDigit((const unsigned char *)OrEmpty(a));
-  const unsigned char *y = SkipToLetterOrDigit((const unsigned char *)OrEmpty(b));
+  const unsigned char *x = SkipToLetterOrDigit((const unsigned char *)StrOrEmpty(a));
+  const unsigned char *y = SkipToLetterOrDigit((const unsigned char *)StrOrEmpty(b));
   while (*x && UpperCaseTable[*x] == UpperCaseTable[*y]) {
     x = SkipToLetterOrDigit(x + 1);
     y = SkipToLetterOrDigit(y + 1);

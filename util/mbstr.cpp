@@ -51,8 +51,6 @@ constexpr Records BuildRecords() {
 
 constexpr Records kRecords = BuildRecords();
 
-const char *OrEmpty(const char *s) { return s ? s : ""; }
-
 unsigned char Byte(const char *p) { return (unsigned char)*p; }
 
 }  // namespace
@@ -90,7 +88,7 @@ static bool IsBoundary(const char *s, uint32_t position, EncodingId encoding) {
 // terminates; returns the bytes copied.
 static uint32_t CopyWhole(char *destination, const char *source, uint32_t room,
                           EncodingId encoding) {
-  const char *p = OrEmpty(source);
+  const char *p = StrOrEmpty(source);
   uint32_t copied = 0;
   for (uint32_t n; (n = MbCharLength(p + copied, encoding)) != 0 && copied + n <= room;)
     copied += n;
@@ -114,7 +112,7 @@ static int32_t CharValue(const char *p, uint32_t length, EncodingId encoding, bo
 // of characters that does not fit in what is left ends the comparison.
 static int CompareChars(const char *a, const char *b, uint32_t n, EncodingId encoding,
                         bool fold) {
-  a = OrEmpty(a), b = OrEmpty(b);
+  a = StrOrEmpty(a), b = StrOrEmpty(b);
   while (n > 0) {
     uint32_t lengthA = MbCharLength(a, encoding), lengthB = MbCharLength(b, encoding);
     uint32_t width = lengthA > lengthB ? lengthA : lengthB;
@@ -205,7 +203,7 @@ int MbStrCompareNNoCase(const char *a, const char *b, uint32_t n, EncodingId enc
 
 uint32_t MbStrCharCount(const char *s, EncodingId encoding) {
   uint32_t count = 0;
-  for (const char *p = OrEmpty(s); *p; p += MbCharLength(p, encoding)) count++;
+  for (const char *p = StrOrEmpty(s); *p; p += MbCharLength(p, encoding)) count++;
   return count;
 }
 
@@ -400,7 +398,7 @@ char *Utf8FindLastChar(const char *s, const char *ch) {
 }
 
 char *Utf8FindAnyChar(const char *s, const char *set) {
-  for (const char *p = OrEmpty(s); *p; p += Utf8Step(p))
+  for (const char *p = StrOrEmpty(s); *p; p += Utf8Step(p))
     if (Utf8FindChar(set, p)) return const_cast<char *>(p);
   return nullptr;
 }
@@ -476,7 +474,7 @@ int Utf8ListCompareNoCaseThenCase(const void *itemSlotA, const void *itemSlotB) 
 }
 
 int Utf8CompareNNoCase(const char *a, const char *b, int n) {
-  a = OrEmpty(a), b = OrEmpty(b);
+  a = StrOrEmpty(a), b = StrOrEmpty(b);
   for (; n > 0; n--) {
     if (!*a || !*b) return (*a != 0) - (*b != 0);
     int order = Utf8CharCompareNoCase(a, b);
@@ -504,7 +502,7 @@ uint32_t Utf8AppendChar(char *s, const char *ch, uint32_t size) {
 uint32_t Utf8AppendChars(char *s, const char *source, uint32_t size, uint32_t n) {
   if (!s) return 0;
   uint32_t length = StrLength(s);
-  const char *p = OrEmpty(source);
+  const char *p = StrOrEmpty(source);
   for (uint32_t step; n > 0 && (step = Utf8Step(p)) != 0 && size > 0 && length + step <= size - 1;
        n--) {
     memcpy(s + length, p, step);
@@ -516,7 +514,7 @@ uint32_t Utf8AppendChars(char *s, const char *source, uint32_t size, uint32_t n)
 
 uint32_t Utf8CopyChars(char *destination, const char *source, uint32_t n) {
   if (!destination) return 0;
-  const char *p = OrEmpty(source);
+  const char *p = StrOrEmpty(source);
   uint32_t bytes = 0, count = 0;
   for (uint32_t step; count < n && (step = Utf8Step(p + bytes)) != 0; count++) bytes += step;
   memmove(destination, p, bytes);
@@ -623,8 +621,8 @@ static IcuCollator *SharedCollator(void) {
 static int CollateWith(const char *a, const char *b, int strength) {
   IcuCollator *collator = OpenCollator(strength, true);
   if (!collator) return 0;
-  WCHAR *unitsA = reinterpret_cast<WCHAR *>(ConvertText(OrEmpty(a), "UTF-8", "UTF-16", 1, 0));
-  WCHAR *unitsB = reinterpret_cast<WCHAR *>(ConvertText(OrEmpty(b), "UTF-8", "UTF-16", 1, 0));
+  WCHAR *unitsA = reinterpret_cast<WCHAR *>(ConvertText(StrOrEmpty(a), "UTF-8", "UTF-16", 1, 0));
+  WCHAR *unitsB = reinterpret_cast<WCHAR *>(ConvertText(StrOrEmpty(b), "UTF-8", "UTF-16", 1, 0));
   int order = unitsA && unitsB ? IcuCollatorCompare(collator, unitsA, -1, unitsB, -1) : 0;
   MemFree(unitsA);
   MemFree(unitsB);

@@ -193,7 +193,7 @@ int HandleClear(HGLOBAL handle) {
 
 // ---- Strings -------------------------------------------------------------
 
-static const char *OrEmpty(const char *s) { return s ? s : ""; }
+const char *StrOrEmpty(const char *s) { return s ? s : ""; }
 
 static unsigned char Fold(char c) { return CaseFoldTable[(unsigned char)c]; }
 
@@ -220,20 +220,20 @@ uint32_t StrLengthN(const char *s, uint32_t maximum) {
 }
 
 void StrCopy(char *destination, const char *source) {
-  if (destination) strcpy(destination, OrEmpty(source));
+  if (destination) strcpy(destination, StrOrEmpty(source));
 }
 
 uint32_t StrCopyN(char *destination, const char *source, uint32_t size) {
   if (!destination || size == 0) return 0;
   uint32_t n = StrLengthN(source, size - 1);
-  memcpy(destination, OrEmpty(source), n);
+  memcpy(destination, StrOrEmpty(source), n);
   destination[n] = '\0';
   return n;
 }
 
 uint32_t StrAppend(char *destination, const char *source) {
   if (!destination) return 0;
-  strcat(destination, OrEmpty(source));
+  strcat(destination, StrOrEmpty(source));
   return StrLength(destination);
 }
 
@@ -253,7 +253,7 @@ uint32_t StrAppendPart(char *destination, const char *source, uint32_t n, uint32
   uint32_t length = StrLengthN(destination, size - 1);
   uint32_t room = size - 1 - length;
   uint32_t take = StrLengthN(source, n < room ? n : room);
-  memcpy(destination + length, OrEmpty(source), take);
+  memcpy(destination + length, StrOrEmpty(source), take);
   destination[length + take] = '\0';
   return length + take;
 }
@@ -336,13 +336,13 @@ int StrFind(const char *s, const char *sub) { return FindWith(s, sub, false); }
 int StrFindNoCase(const char *s, const char *sub) { return FindWith(s, sub, true); }
 
 int StrCompare(const char *a, const char *b) {
-  const unsigned char *x = (const unsigned char *)OrEmpty(a), *y = (const unsigned char *)OrEmpty(b);
+  const unsigned char *x = (const unsigned char *)StrOrEmpty(a), *y = (const unsigned char *)StrOrEmpty(b);
   while (*x && *x == *y) x++, y++;
   return *x - *y;
 }
 
 int StrCompareN(const char *a, const char *b, uint32_t n) {
-  const unsigned char *x = (const unsigned char *)OrEmpty(a), *y = (const unsigned char *)OrEmpty(b);
+  const unsigned char *x = (const unsigned char *)StrOrEmpty(a), *y = (const unsigned char *)StrOrEmpty(b);
   for (; n > 0; n--, x++, y++)
     if (*x != *y || !*x) return *x - *y;
   return 0;
@@ -353,7 +353,7 @@ int StrCompareNoCase(const char *a, const char *b) {
 }
 
 int StrCompareNNoCase(const char *a, const char *b, uint32_t n) {
-  const char *x = OrEmpty(a), *y = OrEmpty(b);
+  const char *x = StrOrEmpty(a), *y = StrOrEmpty(b);
   for (; n > 0; n--, x++, y++)
     if (Fold(*x) != Fold(*y) || !*x) return Fold(*x) - Fold(*y);
   return 0;
@@ -383,7 +383,7 @@ static const char *SkipLoose(const char *s) {
 
 int StrEqualLoose(const char *a, const char *b) {
   if (a == b) return 1;
-  const char *x = SkipLoose(OrEmpty(a)), *y = SkipLoose(OrEmpty(b));
+  const char *x = SkipLoose(StrOrEmpty(a)), *y = SkipLoose(StrOrEmpty(b));
   while (*x && Fold(*x) == Fold(*y)) {
     x = SkipLoose(x + 1);
     y = SkipLoose(y + 1);
@@ -396,14 +396,14 @@ int StrPrefix(const char *s, const char *prefix) {
 }
 
 int StrPrefixN(const char *s, const char *prefix, uint32_t n) {
-  const char *x = OrEmpty(s), *p = OrEmpty(prefix);
+  const char *x = StrOrEmpty(s), *p = StrOrEmpty(prefix);
   for (; n > 0 && *p; n--, x++, p++)
     if (*x != *p) return 0;
   return 1;
 }
 
 int StrPrefixNoCase(const char *s, const char *prefix) {
-  const char *x = OrEmpty(s), *p = OrEmpty(prefix);
+  const char *x = StrOrEmpty(s), *p = StrOrEmpty(prefix);
   for (; *p; x++, p++)
     if (Fold(*x) != Fold(*p)) return 0;
   return 1;

@@ -57,6 +57,7 @@ int HandleClear(HGLOBAL handle);
 char *StrAlloc(uint32_t length);
 char *StrDuplicate(const char *s);
 char *StrDuplicateOrEmpty(const char *s);
+const char *StrOrEmpty(const char *s);  // s, or "" for null
 uint32_t StrLength(const char *s);
 uint32_t StrLengthN(const char *s, uint32_t maximum);
 void StrCopy(char *destination, const char *source);
