@@ -35,6 +35,8 @@ TEST(Url, Unescape) {
   EXPECT_EQ(Take(UrlUnescape("100%")), "100%");  // never read past the end
   EXPECT_EQ(Take(UrlUnescape("%4")), "%4");
   EXPECT_EQ(Take(UrlUnescape("a%00b")), "a%00b");  // would cut the string
+  EXPECT_EQ(Take(UrlUnescape("a%/@b")), "a%/@b");  // unchecked digits that also come to 0
+  EXPECT_EQ(Take(UrlUnescape("%zz")), "S");        // other unchecked digits still decode
   EXPECT_EQ(Take(UrlUnescape(nullptr)), "<null>");
 
   const Case decodes[] = {{"a%20b/c", 0, "a b\\c"}, {"%zz", 0, "%zz"}, {"x%2", 0, "x%2"},

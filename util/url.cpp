@@ -38,16 +38,22 @@ static int EscapeDigit(char c) {
   return upper >= 'A' ? upper - 'A' + 10 : upper - '0';
 }
 
-// "%00" would end the string early and is kept as it is, and so is a "%"
-// without two characters after it.
+// The byte of the escape at p, whose two digits are there but not checked.
+static uint8_t EscapeValue(const char *p) {
+  return (uint8_t)(EscapeDigit(p[1]) * 16 + EscapeDigit(p[2]));
+}
+
+// An escape that comes to byte 0 ("%00", or unchecked digits such as "%/@")
+// would end the string early and is kept as it is, and so is a "%" without
+// two characters after it.
 char *UrlUnescape(const char *s) {
   char *out = StrDuplicate(s);
   if (!out) return nullptr;
   char *o = out;
   for (const char *p = s; *p;) {
-    bool escape = p[0] == '%' && p[1] && p[2] && !(p[1] == '0' && p[2] == '0');
+    bool escape = p[0] == '%' && p[1] && p[2] && EscapeValue(p) != 0;
     if (escape) {
-      *o++ = (char)((EscapeDigit(p[1]) << 4) + EscapeDigit(p[2]));
+      *o++ = (char)EscapeValue(p);
       p += 3;
     } else {
       *o++ = *p++;
