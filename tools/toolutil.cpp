@@ -257,9 +257,7 @@ char *PathFileName(const char *path) {
 }
 
 char *DocumentFileName(uint32_t document) {
-  char *path = document ? HostGetString(0, document, PropName) : nullptr;
-  char *name = PathFileName(path);
-  MemFree(path);
+  char *name = BookFileName(document);  // a document's path is read the same way
   return name ? name : StrDuplicate(kUntitled);
 }
 
