@@ -101,6 +101,20 @@ void VisitFile(uint32_t book, uint32_t component, const char *statusPrefix, Walk
   MemFree(path);
 }
 
+// The component the walk visits after this one, whose type the caller read.
+uint32_t NextComponentOfType(uint32_t book, uint32_t component, int32_t type) {
+  uint32_t next = 0;
+  if (type == ComponentGroup || type == ComponentFolder)
+    next = HostGetId(book, component, PropFirstChildComponent);
+  if (!next) next = HostGetId(book, component, PropNextComponent);
+  for (uint32_t at = component; !next;) {
+    at = HostGetId(book, at, PropParentComponent);
+    if (!at) return 0;
+    next = HostGetId(book, at, PropNextComponent);
+  }
+  return next;
+}
+
 }  // namespace
 
 int BookFileOpenParams(PropValList *out) {
@@ -115,26 +129,19 @@ int BookFileOpenParams(PropValList *out) {
 }
 
 uint32_t NextWalkComponent(uint32_t book, uint32_t component) {
-  int32_t type = HostGetInt(book, component, PropComponentType);
-  uint32_t next = 0;
-  if (type == ComponentGroup || type == ComponentFolder)
-    next = HostGetId(book, component, PropFirstChildComponent);
-  if (!next) next = HostGetId(book, component, PropNextComponent);
-  for (uint32_t at = component; !next;) {
-    at = HostGetId(book, at, PropParentComponent);
-    if (!at) return 0;
-    next = HostGetId(book, at, PropNextComponent);
-  }
-  return next;
+  return NextComponentOfType(book, component, HostGetInt(book, component, PropComponentType));
 }
 
+// The type is read once per component: it decides both the next step and
+// whether the component is a file to visit.
 void WalkBookFiles(uint32_t book, const char *statusPrefix, WalkStep step, void *context,
                    VisitMode mode, uint32_t passOver) {
   if (!book) return;  // no book: no files, and no status line to clear
   uint32_t component = HostGetId(0, book, PropFirstComponent);
   while (component) {
-    uint32_t next = NextWalkComponent(book, component);
-    if (HostGetInt(book, component, PropComponentType) == ComponentFile)
+    int32_t type = HostGetInt(book, component, PropComponentType);
+    uint32_t next = NextComponentOfType(book, component, type);
+    if (type == ComponentFile)
       VisitFile(book, component, statusPrefix, step, context, mode, passOver);
     component = next;
   }

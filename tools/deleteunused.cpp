@@ -20,17 +20,7 @@ void DeleteStep(uint32_t document, void *notUsed) {
 }  // namespace
 
 void DeleteUnusedFormats(uint32_t document, StrList *notUsed) {
-  if (!document) return;
-  IndexedList doomed;
-  IndexedListInit(&doomed, notUsed);
-  for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;) {
-    uint32_t next = HostGetId(document, format, PropNextVariableFormat);
-    char *name = HostGetString(document, format, PropName);
-    if (name && IndexedListHas(&doomed, name)) HostDeleteObject(document, format);
-    MemFree(name);
-    format = next;
-  }
-  IndexedListRelease(&doomed);
+  if (document) DeleteFormatsByList(document, notUsed, 1);
 }
 
 int DeleteUnusedVariableFormats(uint32_t document) {

@@ -109,20 +109,11 @@ int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book
 
 // The table is read once, before anything is deleted: the list the user
 // confirmed, which deleting a format whose variables stand in a cell of it
-// cannot change under the walk. A format whose name cannot be read is kept.
+// cannot change under the walk.
 void RemoveNonListFormats(uint32_t document, uint32_t listDocument, uint32_t table) {
   StrList *texts = document ? ReadTableColumn(listDocument, table, 0) : nullptr;
   if (!texts) return;
-  IndexedList listed;
-  IndexedListInit(&listed, texts);
-  for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;) {
-    uint32_t next = HostGetId(document, format, PropNextVariableFormat);
-    char *name = HostGetString(document, format, PropName);
-    if (name && !IndexedListHas(&listed, name)) HostDeleteObject(document, format);
-    MemFree(name);
-    format = next;
-  }
-  IndexedListRelease(&listed);
+  DeleteFormatsByList(document, texts, 0);
   StrListFree(texts);
 }
 

@@ -204,6 +204,19 @@ void IndexedListRemove(IndexedList *indexed, const char *name) {
   StrListRemove(indexed->list, (uint32_t)at);
 }
 
+void DeleteFormatsByList(uint32_t document, StrList *names, int listed) {
+  IndexedList index;
+  IndexedListInit(&index, names);
+  for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;) {
+    uint32_t next = HostGetId(document, format, PropNextVariableFormat);  // before the delete
+    char *name = HostGetString(document, format, PropName);
+    if (name && !IndexedListHas(&index, name) == !listed) HostDeleteObject(document, format);
+    MemFree(name);
+    format = next;
+  }
+  IndexedListRelease(&index);
+}
+
 // ---- Host text and names ---------------------------------------------------------------
 
 char *TextItemsToString(const TextItemList *items) {
@@ -244,9 +257,7 @@ char *PathFileName(const char *path) {
 }
 
 char *DocumentFileName(uint32_t document) {
-  char *path = document ? HostGetString(0, document, PropName) : nullptr;
-  char *name = PathFileName(path);
-  MemFree(path);
+  char *name = BookFileName(document);  // a document's path is read the same way
   return name ? name : StrDuplicate(kUntitled);
 }
 

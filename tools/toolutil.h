@@ -77,6 +77,11 @@ int IndexedListPosition(const IndexedList *indexed, const char *name);
 int IndexedListAdd(IndexedList *indexed, const char *name);
 void IndexedListRemove(IndexedList *indexed, const char *name);
 
+// Deletes each variable format of the document whose name `names` holds
+// (listed 1) or does not hold (listed 0). A format whose name cannot be read
+// is kept.
+void DeleteFormatsByList(uint32_t document, StrList *names, int listed);
+
 // ---- Host text and names -----------------------------------------------------
 
 // The string items of a text item list joined in order; null when it holds none.

@@ -88,6 +88,22 @@ void ScanFormats(uint32_t document, IndexedList *used, IndexedList *notUsed,
   }
 }
 
+// ---- Writing ----------------------------------------------------------------------------
+
+void WriteNames(uint32_t output, const char *caption, const StrList *names) {
+  WriteParagraph(output, caption, "Heading2");
+  for (uint32_t i = 0; i < StrListCount(names); i++)
+    WriteParagraph(output, StrListGet(names, i), "Body");
+}
+
+// The document's file name, then its lists.
+void WriteDocumentSection(uint32_t output, uint32_t document, const UsageLists &lists) {
+  char *name = DocumentFileName(document);
+  WriteParagraph(output, name, "Heading1");
+  MemFree(name);
+  WriteUsageLists(output, lists.used, lists.notUsed);
+}
+
 // ---- Book steps -------------------------------------------------------------------------
 
 // One section of the individual listing.
@@ -95,10 +111,7 @@ void SectionStep(uint32_t document, void *context) {
   uint32_t output = *static_cast<uint32_t *>(context);
   UsageLists lists = UsageListsNew();
   CollectVariableFormatUsage(document, lists.used, lists.notUsed);
-  char *name = DocumentFileName(document);
-  WriteParagraph(output, name, "Heading1");
-  MemFree(name);
-  WriteUsageLists(output, lists.used, lists.notUsed);
+  WriteDocumentSection(output, document, lists);
   UsageListsFree(&lists);
 }
 
@@ -164,22 +177,14 @@ void UsageScanStep(uint32_t document, void *lists) {
 }
 
 void WriteUsageLists(uint32_t output, const StrList *used, const StrList *notUsed) {
-  WriteParagraph(output, kUsedCaption, "Heading2");
-  for (uint32_t i = 0; i < StrListCount(used); i++)
-    WriteParagraph(output, StrListGet(used, i), "Body");
-  WriteParagraph(output, kNotUsedCaption, "Heading2");
-  for (uint32_t i = 0; i < StrListCount(notUsed); i++)
-    WriteParagraph(output, StrListGet(notUsed, i), "Body");
+  WriteNames(output, kUsedCaption, used);
+  WriteNames(output, kNotUsedCaption, notUsed);
 }
 
 int ListVariableFormatUsage(uint32_t document) {
   UsageLists lists = UsageListsNew();
   CollectVariableFormatUsage(document, lists.used, lists.notUsed);
-  uint32_t output = OpenOutputDocument();
-  char *name = DocumentFileName(document);
-  WriteParagraph(output, name, "Heading1");
-  MemFree(name);
-  WriteUsageLists(output, lists.used, lists.notUsed);
+  WriteDocumentSection(OpenOutputDocument(), document, lists);
   UsageListsFree(&lists);
   return 1;
 }
