@@ -380,6 +380,22 @@ TEST(StrList, FailedCopiesLeaveTheListAsItWas) {
   StrListFree(other);
 }
 
+TEST(StrList, AppendListToItselfDoublesItOnce) {
+  StrList *list = StrListNew(1, 1), *empty = StrListNew(1, 1);
+  for (const char *s : {"a", "b", "c"}) StrListAppend(list, s);
+  EXPECT_EQ(StrListAppendList(list, list), 0);
+  const char *expected[] = {"a", "b", "c", "a", "b", "c"};
+  ASSERT_EQ(StrListCount(list), 6u);
+  for (uint32_t i = 0; i < 6; i++) EXPECT_STREQ(StrListGet(list, i), expected[i]);
+  EXPECT_EQ(StrListAppendList(empty, list), 0);
+  EXPECT_EQ(StrListCount(empty), 6u);
+  StrListClear(&empty);
+  EXPECT_EQ(StrListAppendList(empty, empty), 0);
+  EXPECT_EQ(StrListCount(empty), 0u);
+  StrListFree(list);
+  StrListFree(empty);
+}
+
 TEST(StrList, SortAndClear) {
   StrList *list = StrListNew(1, 1);
   for (const char *s : {"beta", "Alpha", "alpha", "Beta", "gamma"}) StrListAppend(list, s);

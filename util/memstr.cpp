@@ -554,8 +554,9 @@ int StrListFindNoCase(const StrList *list, const char *s) { return StrListFindEx
 int StrListAppendList(StrList *list, const StrList *other) {
   if (!list) return -1;
   if (!other || other->count == 0) return 0;
-  uint32_t before = list->count;
-  for (uint32_t i = 0; i < other->count; i++) {
+  // The count is read once: a list appended to itself grows as it is read.
+  uint32_t before = list->count, count = other->count;
+  for (uint32_t i = 0; i < count; i++) {
     if (StrListAppend(list, other->items[i]) != 0) {
       while (list->count > before) {
         list->count--;
