@@ -278,18 +278,14 @@ int Utf8CharStart(const char *s, int position) {
 // What the accumulated bytes exceed the code point by, per trailing count.
 static const int32_t kDecodeOffsets[4] = {0, 0x3080, 0xE2080, 0x3C82080};
 
-static int TrailingCount(unsigned char first) {
-  if (first < 0xC0) return 0;
-  if (first < 0xE0) return 1;
-  if (first < 0xF0) return 2;
-  if (first < 0xF8) return 3;
-  return first < 0xFC ? 4 : 5;
-}
-
+// The bytes taken are those of the step every walker makes (Utf8Step), so a
+// character never reaches into the next one: C0, C1 and F5-FF, which would
+// begin a sequence by their high bits alone, step one byte and are no
+// character.
 int32_t Utf8Decode(const char *s) {
   if (!s) return 0;
-  int trailing = TrailingCount(Byte(s));
-  if (trailing > 3) return 0xFFFD;
+  int trailing = Utf8SequenceLength(Byte(s)) - 1;
+  if (trailing == 0 && Byte(s) >= 0xC0) return 0xFFFD;
   int32_t value = 0;
   for (int i = 0; i <= trailing; i++) {
     if (i > 0 && !s[i]) return 0xFFFD;  // the string ends inside the sequence
