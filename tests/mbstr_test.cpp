@@ -128,6 +128,28 @@ TEST(MbCompare, BudgetOfBytes) {
   EXPECT_EQ(MbStrCompareNNoCase("\xC3\x89x", "\xC3\xA9y", 2, EncodingUtf8), 0);  // Éx, éy
 }
 
+// An overlong zero decodes to 0 like the end of a string; the string that
+// ends first still sorts first, and every order is antisymmetric.
+TEST(MbCompare, AnEndedStringSortsBeforeAnOverlongZero) {
+  const char *strings[] = {"", "\xE0\x80\x80", "\xF0\x80\x80\x80", "\xC0\x80", "a",
+                           "a\xE0\x80\x80", "\xC3\xA9"};
+  EXPECT_EQ(Utf8Compare("", "\xE0\x80\x80"), -1);
+  EXPECT_EQ(Utf8Compare("\xE0\x80\x80", ""), 1);
+  EXPECT_EQ(Utf8Compare("", "\xC0\x80"), -1);
+  EXPECT_EQ(Utf8Compare("\xC0\x80", ""), 1);
+  EXPECT_LT(MbStrCompareN("a", "a\xE0\x80\x80", 9, EncodingUtf8), 0);
+  EXPECT_GT(MbStrCompareN("a\xE0\x80\x80", "a", 9, EncodingUtf8), 0);
+  auto sign = [](int order) { return (order > 0) - (order < 0); };
+  for (const char *a : strings) {
+    for (const char *b : strings) {
+      EXPECT_EQ(sign(Utf8Compare(a, b)), -sign(Utf8Compare(b, a))) << Bytes(a) << " " << Bytes(b);
+      EXPECT_EQ(sign(MbStrCompareN(a, b, 9, EncodingUtf8)),
+                -sign(MbStrCompareN(b, a, 9, EncodingUtf8)))
+          << Bytes(a) << " " << Bytes(b);
+    }
+  }
+}
+
 TEST(MbCompare, EqualityPrefixAndSuffix) {
   EXPECT_EQ(MbStrEqualNNoCase("abc", "ABd", 2, EncodingFrameRoman), 1);
   EXPECT_EQ(MbStrEqualNNoCase("abc", "ABd", 3, EncodingFrameRoman), 0);

@@ -102,7 +102,6 @@ static uint32_t CopyWhole(char *destination, const char *source, uint32_t room,
 // The value a character is ordered by: its code point in UTF-8, lead * 256 +
 // trail for a double-byte character, else the byte (folded when asked).
 static int32_t CharValue(const char *p, uint32_t length, EncodingId encoding, bool fold) {
-  if (!length) return 0;
   if (encoding == EncodingUtf8) return Utf8Decode(p);
   if (length == 2) return Byte(p) * 256 + Byte(p + 1);
   return fold ? CaseFoldTable[Byte(p)] : Byte(p);
@@ -117,13 +116,15 @@ static int CompareChars(const char *a, const char *b, uint32_t n, EncodingId enc
     uint32_t lengthA = MbCharLength(a, encoding), lengthB = MbCharLength(b, encoding);
     uint32_t width = lengthA > lengthB ? lengthA : lengthB;
     if (width > n) return 0;
+    // The string that ends first sorts first, also before an overlong zero,
+    // whose value is 0 like the end's.
     int order;
-    if (!fold || encoding != EncodingUtf8)
+    if (!lengthA || !lengthB)
+      order = (lengthA != 0) - (lengthB != 0);
+    else if (!fold || encoding != EncodingUtf8)
       order = CharValue(a, lengthA, encoding, fold) - CharValue(b, lengthB, encoding, fold);
-    else if (lengthA && lengthB)
-      order = Utf8CharCompareNoCase(a, b);
     else
-      order = (lengthA != 0) - (lengthB != 0);  // the string that ends first sorts first
+      order = Utf8CharCompareNoCase(a, b);
     if (order || !lengthA) return order;
     a += lengthA, b += lengthB;
     n -= width;
