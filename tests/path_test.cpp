@@ -88,6 +88,35 @@ TEST(PathResolve, VariablesAreExpanded) {
   _putenv_s("QUILLON_TEST_DIR", "");
 }
 
+// Every "$" of a component names the rest of it: a name that is not set
+// gives way to the names after it.
+TEST(PathResolve, EveryDollarOfAComponentNamesItsRest) {
+  _putenv_s("QUILLON_TEST_DIR", "C:\\env");
+  const std::string dollars(4000, '$');
+  const Case cases[] = {
+      {"$QUILLON_UNSET$QUILLON_TEST_DIR\\x", nullptr, "$QUILLON_UNSETC:\\env\\x"},
+      {"$QUILLON_TEST_DIR\\$QUILLON_TEST_DIR", nullptr, "C:\\env\\C:\\env"},
+      {"a$.$QUILLON_TEST_DIR", nullptr, "a$.C:\\env"},
+  };
+  for (const Case &c : cases) {
+    char buffer[PathBufferSize];
+    StrCopy(buffer, c.input);
+    PathExpandVariables(buffer);
+    EXPECT_STREQ(buffer, c.expected) << c.input;
+  }
+  const std::string inputs[] = {std::string(PathBufferSize - 1, '$'), dollars + "QUILLON_TEST_DIR",
+                                dollars + "\\$QUILLON_TEST_DIR", "a\\" + dollars + "\\b"};
+  const std::string expected[] = {inputs[0], std::string(3999, '$') + "C:\\env",
+                                  dollars + "\\C:\\env", inputs[3]};
+  for (int i = 0; i < 4; i++) {
+    char buffer[PathBufferSize];
+    StrCopy(buffer, inputs[i].c_str());
+    PathExpandVariables(buffer);
+    EXPECT_EQ(buffer, expected[i]) << i;
+  }
+  _putenv_s("QUILLON_TEST_DIR", "");
+}
+
 TEST(PathDip, ToPlatform) {
   const Case cases[] = {
       {"<v>C:<c>a<c>b.fm", nullptr, "C:\\a\\b.fm"},

@@ -221,22 +221,33 @@ int PathResolve(char *s, const char *base) {
 // "$NAME" up to the next separator becomes the variable's value when it is
 // set; a "$" followed by "." is kept unless it starts the path. There is no
 // home directory to put for "~", so "~" stays.
+//
+// Every "$" of one component names the text from it up to the same
+// separator, so that text is found and copied once per component, and the
+// names of the "$" in it are its tails: a path of "$" costs what a path of
+// letters costs.
 void PathExpandVariables(char *s) {
   if (!s) return;
-  char out[PathBufferSize], name[PathBufferSize];
-  uint32_t o = 0;
+  char out[PathBufferSize], names[PathBufferSize];
+  const char *namesFrom = nullptr, *end = nullptr;  // names holds [namesFrom, end)
+  uint32_t o = 0, namesLength = 0;
   for (const char *p = s; *p && o < PathBufferSize - 1;) {
-    uint32_t n = 0;
     const char *value = nullptr;
     if (*p == '$' && !(p > s && p[1] == '.')) {
-      n = (uint32_t)(NextSeparator(p + 1) - (p + 1));
-      memcpy(name, p + 1, n);
-      name[n] = 0;
-      value = n ? getenv(name) : nullptr;
+      if (!end || p >= end) {
+        namesFrom = p + 1;
+        end = NextSeparator(namesFrom);
+        namesLength = (uint32_t)(end - namesFrom);
+        if (namesLength >= PathBufferSize) namesLength = 0;  // longer than any path: no name
+        memcpy(names, namesFrom, namesLength);
+        names[namesLength] = 0;
+      }
+      uint32_t name = (uint32_t)(p + 1 - namesFrom);
+      value = name < namesLength ? getenv(names + name) : nullptr;
     }
     if (value) {
       o += StrCopyN(out + o, value, PathBufferSize - o);
-      p += 1 + n;
+      p = end;
     } else {
       uint32_t length = CharLength(p);
       if (o + length >= PathBufferSize) break;
