@@ -282,6 +282,16 @@ TEST_F(Encoding, ByCodeFromUtf8FontText) {
   EXPECT_EQ(Take(ConvertByCode("\xCE\xB1", 13, 16, 0, 1)), "\xCE\xB1");  // above U+00FF: kept
 }
 
+TEST_F(Encoding, ByCodeFromUtf8FontTextStepsOverABadFirstByteAlone) {
+  // F5 steps one byte and decodes to U+FFFD; the three A are Alpha each.
+  char *source = StrDuplicate("\xF5\x41\x41\x41");  // a block of exactly 5 bytes
+  EXPECT_EQ(Take(ConvertByCode(source, 13, 16, 0, 1)), "\xEF\xBF\xBD\xCE\x91\xCE\x91\xCE\x91");
+  EXPECT_EQ(TakeUnits(ConvertByCode(source, 13, 17, 0, 1)), u"\uFFFD\u0391\u0391\u0391");
+  MemFree(source);
+  EXPECT_EQ(TakeUnits(ConvertByCode("\xC0\x41\xF7\x41", 13, 17, 0, 1)),
+            u"\uFFFD\u0391\uFFFD\u0391");
+}
+
 TEST_F(Encoding, ByCodeBetweenConverters) {
   EXPECT_EQ(Take(ConvertByCode("\x8A", 0, 16, 0, 0)), "\xC3\xA4");
   EXPECT_EQ(Take(ConvertByCode("\xE4", 3, 0, 0, 0)), "\x8A");  // windows-1252 to FrameRoman

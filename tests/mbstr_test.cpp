@@ -128,6 +128,28 @@ TEST(MbCompare, BudgetOfBytes) {
   EXPECT_EQ(MbStrCompareNNoCase("\xC3\x89x", "\xC3\xA9y", 2, EncodingUtf8), 0);  // Éx, éy
 }
 
+// An overlong zero decodes to 0 like the end of a string; the string that
+// ends first still sorts first, and every order is antisymmetric.
+TEST(MbCompare, AnEndedStringSortsBeforeAnOverlongZero) {
+  const char *strings[] = {"", "\xE0\x80\x80", "\xF0\x80\x80\x80", "\xC0\x80", "a",
+                           "a\xE0\x80\x80", "\xC3\xA9"};
+  EXPECT_EQ(Utf8Compare("", "\xE0\x80\x80"), -1);
+  EXPECT_EQ(Utf8Compare("\xE0\x80\x80", ""), 1);
+  EXPECT_EQ(Utf8Compare("", "\xC0\x80"), -1);
+  EXPECT_EQ(Utf8Compare("\xC0\x80", ""), 1);
+  EXPECT_LT(MbStrCompareN("a", "a\xE0\x80\x80", 9, EncodingUtf8), 0);
+  EXPECT_GT(MbStrCompareN("a\xE0\x80\x80", "a", 9, EncodingUtf8), 0);
+  auto sign = [](int order) { return (order > 0) - (order < 0); };
+  for (const char *a : strings) {
+    for (const char *b : strings) {
+      EXPECT_EQ(sign(Utf8Compare(a, b)), -sign(Utf8Compare(b, a))) << Bytes(a) << " " << Bytes(b);
+      EXPECT_EQ(sign(MbStrCompareN(a, b, 9, EncodingUtf8)),
+                -sign(MbStrCompareN(b, a, 9, EncodingUtf8)))
+          << Bytes(a) << " " << Bytes(b);
+    }
+  }
+}
+
 TEST(MbCompare, EqualityPrefixAndSuffix) {
   EXPECT_EQ(MbStrEqualNNoCase("abc", "ABd", 2, EncodingFrameRoman), 1);
   EXPECT_EQ(MbStrEqualNNoCase("abc", "ABd", 3, EncodingFrameRoman), 0);
@@ -224,7 +246,10 @@ TEST(Utf8, DecodeByTrailingCountAndOffset) {
                {"\xE2\x82\xAC", 0x20AC},
                {"\xF0\x9F\x98\x80", 0x1F600},
                {"\xF4\x8F\xBF\xBF", 0x10FFFF},
-               {"\xC0\x80", 0},               // the offsets make the overlong zero 0
+               {"\xC0\x80", 0xFFFD},          // C0 steps one byte: no character
+               {"\xC1\xBF", 0xFFFD},
+               {"\xF5\x41\x41\x41", 0xFFFD},
+               {"\xE0\x80\x80", 0},           // the offsets make the overlong zero 0
                {"\xC0\x01", 0xFFFD},          // a negative result
                {"\xF8\x88\x80\x80\x80", 0xFFFD},
                {"\xFF", 0xFFFD},
@@ -234,6 +259,22 @@ TEST(Utf8, DecodeByTrailingCountAndOffset) {
                {"", 0}};
   for (const Case &c : cases) EXPECT_EQ(Utf8Decode(c.s), c.codePoint) << Bytes(c.s);
   EXPECT_EQ(Utf8Decode(nullptr), 0);
+}
+
+// Decoding reads only the bytes of the step that walkers make, so one step
+// never gives more UTF-16 units than it has bytes.
+TEST(Utf8, DecodeTakesTheBytesOfOneStep) {
+  for (int first = 1; first < 256; first++) {
+    for (const char *tail : {"\x80\x80\x80", "\xBF\xBF\xBF", "AAA"}) {
+      const char s[5] = {(char)first, tail[0], tail[1], tail[2], 0};
+      uint32_t step = MbCharLength(s, EncodingUtf8);
+      char alone[5] = {};
+      memcpy(alone, s, step);
+      EXPECT_EQ(Utf8Decode(s), Utf8Decode(alone)) << first << " " << tail;
+      WCHAR units[2];
+      EXPECT_LE((uint32_t)Utf8ToUtf16Char(s, units), step) << first << " " << tail;
+    }
+  }
 }
 
 TEST(Utf8, Encode) {

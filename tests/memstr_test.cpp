@@ -380,6 +380,22 @@ TEST(StrList, FailedCopiesLeaveTheListAsItWas) {
   StrListFree(other);
 }
 
+TEST(StrList, AppendListToItselfDoublesItOnce) {
+  StrList *list = StrListNew(1, 1), *empty = StrListNew(1, 1);
+  for (const char *s : {"a", "b", "c"}) StrListAppend(list, s);
+  EXPECT_EQ(StrListAppendList(list, list), 0);
+  const char *expected[] = {"a", "b", "c", "a", "b", "c"};
+  ASSERT_EQ(StrListCount(list), 6u);
+  for (uint32_t i = 0; i < 6; i++) EXPECT_STREQ(StrListGet(list, i), expected[i]);
+  EXPECT_EQ(StrListAppendList(empty, list), 0);
+  EXPECT_EQ(StrListCount(empty), 6u);
+  StrListClear(&empty);
+  EXPECT_EQ(StrListAppendList(empty, empty), 0);
+  EXPECT_EQ(StrListCount(empty), 0u);
+  StrListFree(list);
+  StrListFree(empty);
+}
+
 TEST(StrList, SortAndClear) {
   StrList *list = StrListNew(1, 1);
   for (const char *s : {"beta", "Alpha", "alpha", "Beta", "gamma"}) StrListAppend(list, s);
@@ -429,6 +445,41 @@ TEST(Metric, OverflowIsCounted) {
   MetricOverflow = 0;
   MetricMulDiv(0x40000000, 1, 1);
   EXPECT_EQ(MetricOverflow, 1);
+}
+
+TEST(Metric, MulDivHalvesLargeOperandsTogether) {
+  struct Case {
+    Metric a, b, d, expected;
+    int overflow;
+  } cases[] = {
+      // high digit 0x480000 >> 15 = 0x90; 0x90 * 1 / 4 = 0x24, nothing left: 0x24 << 15
+      {0x480000, 1, 4, 0x120000, 0},
+      // no halving: 305419896 * 39612 / 65244 = 185431502.9, truncated
+      {0x12345678, 0x9ABC, 0xFEDC, 185431502, 0},
+      // 98689 > 0x10000: halved once to 49344 / 49344, so a itself (exactly: 8388693)
+      {0x800000, 98689, 98688, 0x800000, 0},
+      // 0x30001 / 0x20003 -> 0x18000 / 0x10001 -> 0xC000 / 0x8000: 100 * 1.5 (exactly: 149)
+      {100, 0x30001, 0x20003, 150, 0},
+      // the same with signs - + -: positive
+      {-100, 0x30001, -0x20003, 150, 0},
+      // 300 / 7 = 42.9, truncated toward zero, sign -
+      {100, -3, 7, -42, 0},
+      // 0x20000 / 1 -> 0x10000 / 0: no divisor left, taken from the operands
+      {1, 0x20000, 1, 0x20000, 0},
+      // 2^30 - 1 stays below the overflow mark
+      {0x3FFFFFFF, 1, 1, 0x3FFFFFFF, 0},
+      // 0x8000 * 0x8000 = 2^30 reaches it
+      {0x8000, 0x8000, 1, 0x40000000, 1},
+      // (2^31 - 1) * 2^16 does not fit 32 bits: saturates
+      {0x7FFFFFFF, 0x10000, 1, INT32_MAX, 1},
+      // -2^31 * 2^16 / 3 = -2^47 / 3: saturates negative
+      {INT32_MIN, 0x10000, 3, INT32_MIN, 1},
+  };
+  for (const Case &c : cases) {
+    MetricOverflow = 0;
+    EXPECT_EQ(MetricMulDiv(c.a, c.b, c.d), c.expected) << c.a << " " << c.b << " " << c.d;
+    EXPECT_EQ(MetricOverflow, c.overflow) << c.a << " " << c.b << " " << c.d;
+  }
 }
 
 TEST(Metric, SquareRoot) {

@@ -88,6 +88,35 @@ TEST(PathResolve, VariablesAreExpanded) {
   _putenv_s("QUILLON_TEST_DIR", "");
 }
 
+// Every "$" of a component names the rest of it: a name that is not set
+// gives way to the names after it.
+TEST(PathResolve, EveryDollarOfAComponentNamesItsRest) {
+  _putenv_s("QUILLON_TEST_DIR", "C:\\env");
+  const std::string dollars(4000, '$');
+  const Case cases[] = {
+      {"$QUILLON_UNSET$QUILLON_TEST_DIR\\x", nullptr, "$QUILLON_UNSETC:\\env\\x"},
+      {"$QUILLON_TEST_DIR\\$QUILLON_TEST_DIR", nullptr, "C:\\env\\C:\\env"},
+      {"a$.$QUILLON_TEST_DIR", nullptr, "a$.C:\\env"},
+  };
+  for (const Case &c : cases) {
+    char buffer[PathBufferSize];
+    StrCopy(buffer, c.input);
+    PathExpandVariables(buffer);
+    EXPECT_STREQ(buffer, c.expected) << c.input;
+  }
+  const std::string inputs[] = {std::string(PathBufferSize - 1, '$'), dollars + "QUILLON_TEST_DIR",
+                                dollars + "\\$QUILLON_TEST_DIR", "a\\" + dollars + "\\b"};
+  const std::string expected[] = {inputs[0], std::string(3999, '$') + "C:\\env",
+                                  dollars + "\\C:\\env", inputs[3]};
+  for (int i = 0; i < 4; i++) {
+    char buffer[PathBufferSize];
+    StrCopy(buffer, inputs[i].c_str());
+    PathExpandVariables(buffer);
+    EXPECT_EQ(buffer, expected[i]) << i;
+  }
+  _putenv_s("QUILLON_TEST_DIR", "");
+}
+
 TEST(PathDip, ToPlatform) {
   const Case cases[] = {
       {"<v>C:<c>a<c>b.fm", nullptr, "C:\\a\\b.fm"},
@@ -148,12 +177,46 @@ TEST(PathDip, FromPlatform) {
   EXPECT_EQ(Dip("a<b\\c"), "<c>a\\<b<c>c");
   EXPECT_EQ(Dip("http://h/x"), "http://h/x");
   EXPECT_EQ(Dip("C:\\docs\\sub\\x.fm", "C:\\docs\\a.fm"), "<c>sub<c>x.fm");
-  const char *trips[] = {"C:\\a\\b.fm", "\\\\srv\\share\\x", "a<b\\c", "..\\x", "\\x"};
+  EXPECT_EQ(Dip("\\\\s<v\\x"), "<h>s\\<v<c>x");  // a host's "<" is escaped too
+  const char *trips[] = {"C:\\a\\b.fm", "\\\\srv\\share\\x", "a<b\\c", "..\\x", "\\x",
+                         "\\\\s<v\\x"};
   for (const char *platform : trips) {
     char out[PathBufferSize];
     EXPECT_EQ(DipToPlatformPath(Dip(platform).c_str(), out), 0);
     EXPECT_STREQ(out, platform);
   }
+}
+
+// A backslash written right after a lead byte standing alone would pair with
+// it: such a path fails rather than read back as another.
+TEST(PathDip, LoneLeadBytesFailWhereABackslashWouldPairWithThem) {
+  const struct {
+    const char *encoding, *lead;
+  } cases[] = {{"JISX0208.ShiftJIS", "\x95"}, {"BIG5", "\xA3"}, {"GB2312-80.EUC", "\x81"}};
+  for (const auto &c : cases) {
+    SetEncoding(c.encoding);
+    const std::string lead = c.lead;
+    char out[PathBufferSize];
+    EXPECT_EQ(DipToPlatformPath(("<c>" + lead + "<c>b").c_str(), out), -1) << c.encoding;
+    EXPECT_EQ(DipToPlatformPath(("<c>a\\" + lead + "<c>b").c_str(), out), -1) << c.encoding;
+    EXPECT_EQ(DipToPlatformPath(("<h>" + lead + "<c>b").c_str(), out), -1) << c.encoding;
+    EXPECT_EQ(DipToPlatformPath(("<c>" + lead + " <c>b").c_str(), out), 0) << c.encoding;
+    EXPECT_EQ(out, lead + " \\b") << c.encoding;
+    Path *path = PathFromPlatformString(("C:\\" + lead + "<b").c_str());
+    char *dip = nullptr;
+    EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << c.encoding;  // "\<" would pair
+    EXPECT_EQ(dip, nullptr);
+    PathFree(path);
+    for (const std::string &platform : {"C:\\x\\" + lead, "C:\\<" + lead}) {
+      EXPECT_EQ(DipToPlatformPath(Dip(platform.c_str()).c_str(), out), 0) << c.encoding;
+      EXPECT_EQ(out, platform) << c.encoding;  // the final separator goes
+    }
+  }
+  SetEncoding("KSC5601-1992");  // the backslash is no trail byte here
+  char out[PathBufferSize];
+  EXPECT_EQ(DipToPlatformPath("<c>\xA3<c>b", out), 0);
+  EXPECT_STREQ(out, "\xA3\\b");
+  SetEncoding("FrameRoman");
 }
 
 TEST(PathDip, RequiresALocalDrivePathObject) {

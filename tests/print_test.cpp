@@ -221,6 +221,18 @@ TEST_F(ChannelPrintTest, Utf16Output) {
   EXPECT_EQ(Contents(), std::string("A\0" "5\0" "\xE9\0", 6));
 }
 
+// Formatted bytes taken as UTF-16 end at the terminator, or at the zero
+// byte after it for an odd count: nothing past the formatted text is read.
+TEST_F(ChannelPrintTest, Utf16SourceIsReadNoFurtherThanTheFormattedText) {
+  std::string text(2000, 'a');
+  Channel *channel = Open("w");
+  EXPECT_EQ(ChannelPrintfEncoded(CodeUtf16, CodeUtf16, channel, "%s", "abc"), 2);
+  EXPECT_EQ(ChannelPrintfEncoded(CodeUtf16, CodeUtf16, channel, "%s", "de"), 1);
+  EXPECT_EQ(ChannelPrintfEncoded(CodeUtf16, CodeUtf16, channel, "%s", text.c_str()), 512);
+  ChannelClose(channel);
+  EXPECT_EQ(Contents(), std::string("abc\0de", 6) + std::string(1023, 'a') + std::string(1, '\0'));
+}
+
 TEST_F(ChannelPrintTest, Utf16TextIsAtMost1023Bytes) {
   UseBuiltIcuData();
   std::string text(2000, 'a');

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tempdir.h"
+#include "util/encoding.h"
 #include "util/netlib.h"
 #include "util/path.h"
 
@@ -106,6 +107,24 @@ TEST(Url, UrlPaths) {
   EXPECT_EQ(Take(UrlPathToPlatformPath("a/b%20c")), "a\\b c");
   EXPECT_EQ(Take(UrlPathToPlatformPath("a%20c")), "a%20c");
   EXPECT_EQ(Take(UrlPathToPlatformPath("http://h/a%20b")), "http://h/a%20b");
+}
+
+// A trail byte 5C of a double-byte character is no separator: a name of one
+// such character is copied as it is, and a path reads back as itself.
+TEST(Url, UrlPathsOfDoubleByteNames) {
+  const struct {
+    const char *encoding, *name;
+  } cases[] = {{"JISX0208.ShiftJIS", "\x95\x5C"}, {"BIG5", "\xA5\x5C"}, {"GB2312-80.EUC", "\x81\x5C"}};
+  for (const auto &c : cases) {
+    SetEncoding(c.encoding);
+    EXPECT_EQ(Take(PathToUrlPath(c.name, 0)), c.name) << c.encoding;
+    const std::string path = std::string("a\\") + c.name + "\\b";
+    char *url = PathToUrlPath(path.c_str(), 0);
+    EXPECT_EQ(std::string(url), std::string("a/") + c.name[0] + "%5C/b") << c.encoding;
+    EXPECT_EQ(Take(UrlPathToPlatformPath(url)), path) << c.encoding;
+    MemFree(url);
+  }
+  SetEncoding("FrameRoman");
 }
 
 TEST(Url, EitherWay) {

@@ -512,8 +512,11 @@ static const WCHAR *FontTableOf(EncodingCode code) {
 static WCHAR *FontToUtf16(const char *source, EncodingCode code, bool keepControls,
                           bool utf8Source) {
   const WCHAR *table = FontTableOf(code);
-  uint32_t n = StrLength(source);
-  WCHAR *units = static_cast<WCHAR *>(MemAlloc(2 * n + 2, MemFatalFlag));
+  // A step takes at least one byte and gives at most two units, and
+  // CodePointToUtf16 clears two units wherever it writes.
+  uint64_t bytes = 2 * (2 * (uint64_t)StrLength(source) + 1);
+  if (bytes > UINT32_MAX) FatalError();  // beyond any allocation size
+  WCHAR *units = static_cast<WCHAR *>(MemAlloc((uint32_t)bytes, MemFatalFlag));
   uint32_t count = 0;
   for (const char *p = source; *p;) {
     uint32_t step = utf8Source ? MbCharLength(p, EncodingUtf8) : 1;
@@ -524,7 +527,7 @@ static WCHAR *FontToUtf16(const char *source, EncodingCode code, bool keepContro
     } else if (codePoint <= 0xFF) {
       if ((uint16_t)table[codePoint] != kNone) units[count++] = table[codePoint];
     } else {
-      count += (uint32_t)CodePointToUtf16(codePoint, units + count);  // never more than step
+      count += (uint32_t)CodePointToUtf16(codePoint, units + count);
     }
   }
   units[count] = 0;

@@ -102,7 +102,6 @@ static uint32_t CopyWhole(char *destination, const char *source, uint32_t room,
 // The value a character is ordered by: its code point in UTF-8, lead * 256 +
 // trail for a double-byte character, else the byte (folded when asked).
 static int32_t CharValue(const char *p, uint32_t length, EncodingId encoding, bool fold) {
-  if (!length) return 0;
   if (encoding == EncodingUtf8) return Utf8Decode(p);
   if (length == 2) return Byte(p) * 256 + Byte(p + 1);
   return fold ? CaseFoldTable[Byte(p)] : Byte(p);
@@ -117,13 +116,15 @@ static int CompareChars(const char *a, const char *b, uint32_t n, EncodingId enc
     uint32_t lengthA = MbCharLength(a, encoding), lengthB = MbCharLength(b, encoding);
     uint32_t width = lengthA > lengthB ? lengthA : lengthB;
     if (width > n) return 0;
+    // The string that ends first sorts first, also before an overlong zero,
+    // whose value is 0 like the end's.
     int order;
-    if (!fold || encoding != EncodingUtf8)
+    if (!lengthA || !lengthB)
+      order = (lengthA != 0) - (lengthB != 0);
+    else if (!fold || encoding != EncodingUtf8)
       order = CharValue(a, lengthA, encoding, fold) - CharValue(b, lengthB, encoding, fold);
-    else if (lengthA && lengthB)
-      order = Utf8CharCompareNoCase(a, b);
     else
-      order = (lengthA != 0) - (lengthB != 0);  // the string that ends first sorts first
+      order = Utf8CharCompareNoCase(a, b);
     if (order || !lengthA) return order;
     a += lengthA, b += lengthB;
     n -= width;
@@ -278,18 +279,14 @@ int Utf8CharStart(const char *s, int position) {
 // What the accumulated bytes exceed the code point by, per trailing count.
 static const int32_t kDecodeOffsets[4] = {0, 0x3080, 0xE2080, 0x3C82080};
 
-static int TrailingCount(unsigned char first) {
-  if (first < 0xC0) return 0;
-  if (first < 0xE0) return 1;
-  if (first < 0xF0) return 2;
-  if (first < 0xF8) return 3;
-  return first < 0xFC ? 4 : 5;
-}
-
+// The bytes taken are those of the step every walker makes (Utf8Step), so a
+// character never reaches into the next one: C0, C1 and F5-FF, which would
+// begin a sequence by their high bits alone, step one byte and are no
+// character.
 int32_t Utf8Decode(const char *s) {
   if (!s) return 0;
-  int trailing = TrailingCount(Byte(s));
-  if (trailing > 3) return 0xFFFD;
+  int trailing = Utf8SequenceLength(Byte(s)) - 1;
+  if (trailing == 0 && Byte(s) >= 0xC0) return 0xFFFD;
   int32_t value = 0;
   for (int i = 0; i <= trailing; i++) {
     if (i > 0 && !s[i]) return 0xFFFD;  // the string ends inside the sequence

@@ -554,8 +554,9 @@ int StrListFindNoCase(const StrList *list, const char *s) { return StrListFindEx
 int StrListAppendList(StrList *list, const StrList *other) {
   if (!list) return -1;
   if (!other || other->count == 0) return 0;
-  uint32_t before = list->count;
-  for (uint32_t i = 0; i < other->count; i++) {
+  // The count is read once: a list appended to itself grows as it is read.
+  uint32_t before = list->count, count = other->count;
+  for (uint32_t i = 0; i < count; i++) {
     if (StrListAppend(list, other->items[i]) != 0) {
       while (list->count > before) {
         list->count--;
@@ -591,6 +592,8 @@ int StrListCompareNoCase(const void *itemSlotA, const void *itemSlotB) {
 // ---- Fixed-point measures ------------------------------------------------
 // Exact 64-bit intermediates give the truncated-toward-zero results that the
 // 16-bit-half and shift-and-subtract forms aim at, without their rounding.
+// MetricMulDiv alone keeps its halving steps, whose rounding is part of its
+// results.
 
 int32_t MetricOverflow;
 
@@ -642,13 +645,33 @@ Metric MetricSqrt(Metric a) {
   return (Metric)(sqrt(a / 65536.0) * 65536.0);
 }
 
+static uint32_t MetricMagnitude(Metric m) { return m < 0 ? 0u - (uint32_t)m : (uint32_t)m; }
+
+// a * b / d on magnitudes: while b or d exceeds one point both are halved, so
+// that the quotient comes from a long division in two 15-bit digits. Only the
+// halving loses precision, and that rounding is part of the results callers
+// get. A divisor that halves to zero leaves no digits to divide by; the
+// quotient is then taken from the operands as they came.
 Metric MetricMulDiv(Metric a, Metric b, Metric d) {
   if (d == 0) AssertFailed();
-  int64_t quotient = (int64_t)a * b / d;
-  if (quotient >= (1 << 30) || quotient <= -(1 << 30)) MetricOverflow = 1;
-  if (quotient > INT32_MAX) return INT32_MAX;
-  if (quotient < INT32_MIN) return INT32_MIN;
-  return (Metric)quotient;
+  uint32_t magnitude = MetricMagnitude(a), factor = MetricMagnitude(b);
+  uint32_t divisor = MetricMagnitude(d);
+  while (factor > (uint32_t)MetricOne || divisor > (uint32_t)MetricOne) {
+    factor >>= 1;
+    divisor >>= 1;
+  }
+  uint64_t quotient;
+  if (divisor == 0) {
+    quotient = (uint64_t)magnitude * MetricMagnitude(b) / MetricMagnitude(d);
+  } else {
+    uint64_t high = (uint64_t)(magnitude >> 15) * factor;
+    uint64_t low = (high % divisor << 15) + (uint64_t)(magnitude & 0x7FFF) * factor;
+    quotient = (high / divisor << 15) + low / divisor;
+  }
+  if (quotient >= (1u << 30)) MetricOverflow = 1;
+  if ((a < 0) != ((b < 0) != (d < 0)))
+    return quotient >= 0x80000000u ? INT32_MIN : (Metric)-(int64_t)quotient;
+  return quotient > INT32_MAX ? INT32_MAX : (Metric)quotient;
 }
 
 int MetricNearlyEqual(Metric a, Metric b) {

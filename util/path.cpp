@@ -221,22 +221,33 @@ int PathResolve(char *s, const char *base) {
 // "$NAME" up to the next separator becomes the variable's value when it is
 // set; a "$" followed by "." is kept unless it starts the path. There is no
 // home directory to put for "~", so "~" stays.
+//
+// Every "$" of one component names the text from it up to the same
+// separator, so that text is found and copied once per component, and the
+// names of the "$" in it are its tails: a path of "$" costs what a path of
+// letters costs.
 void PathExpandVariables(char *s) {
   if (!s) return;
-  char out[PathBufferSize], name[PathBufferSize];
-  uint32_t o = 0;
+  char out[PathBufferSize], names[PathBufferSize];
+  const char *namesFrom = nullptr, *end = nullptr;  // names holds [namesFrom, end)
+  uint32_t o = 0, namesLength = 0;
   for (const char *p = s; *p && o < PathBufferSize - 1;) {
-    uint32_t n = 0;
     const char *value = nullptr;
     if (*p == '$' && !(p > s && p[1] == '.')) {
-      n = (uint32_t)(NextSeparator(p + 1) - (p + 1));
-      memcpy(name, p + 1, n);
-      name[n] = 0;
-      value = n ? getenv(name) : nullptr;
+      if (!end || p >= end) {
+        namesFrom = p + 1;
+        end = NextSeparator(namesFrom);
+        namesLength = (uint32_t)(end - namesFrom);
+        if (namesLength >= PathBufferSize) namesLength = 0;  // longer than any path: no name
+        memcpy(names, namesFrom, namesLength);
+        names[namesLength] = 0;
+      }
+      uint32_t name = (uint32_t)(p + 1 - namesFrom);
+      value = name < namesLength ? getenv(names + name) : nullptr;
     }
     if (value) {
       o += StrCopyN(out + o, value, PathBufferSize - o);
-      p += 1 + n;
+      p = end;
     } else {
       uint32_t length = CharLength(p);
       if (o + length >= PathBufferSize) break;
@@ -357,23 +368,37 @@ static bool Emit(char *out, uint32_t *o, const char *text, uint32_t n) {
   return true;
 }
 
+// Whether a "\" written right after the character p[0, n) would pair with
+// it into one double-byte character: the character is a lead byte standing
+// alone, and the backslash is a trail byte of the process encoding.
+static bool PairsWithBackslash(const char *p, uint32_t n) {
+  const EncodingRecord *record = EncodingRecordOf(ProcessEncodingId());
+  return n == 1 && record->lead[(uint8_t)*p] && record->trail[(uint8_t)'\\'];
+}
+
 // Reads the text after a token up to the next "<" (a backslash makes the
-// next character literal) into out; returns where it ended.
-static const char *TokenText(const char *p, char *out, uint32_t *o, bool *ok) {
+// next character literal) into out; returns where it ended, and whether the
+// last character taken is a lead byte that a backslash would pair with.
+static const char *TokenText(const char *p, char *out, uint32_t *o, bool *ok, bool *loneLead) {
+  *loneLead = false;
   while (*p && *p != '<' && *ok) {
     if (*p == '\\' && p[1]) p++;
     uint32_t n = CharLength(p);
     *ok = Emit(out, o, p, n);
+    *loneLead = PairsWithBackslash(p, n);
     p += n;
   }
   return p;
 }
 
+// A separator written right after a lone lead byte would pair with it, and
+// the path would read back with one component fewer; only the final
+// separator, which goes, may follow one.
 int DipToPlatformPath(const char *dip, char *out) {
   if (!dip || !*dip || !out) return -1;
   *out = 0;
   if (!PathIsLocal(dip)) return CopyPath(out, dip) ? 0 : -1;
-  uint32_t o = 0;
+  uint32_t o = 0, paired = UINT32_MAX;  // where the first separator that pairs went
   char previous = 0;  // the letter of the token before
   bool ok = true;
   for (const char *p = dip; *p && ok;) {
@@ -382,9 +407,11 @@ int DipToPlatformPath(const char *dip, char *out) {
     p += 3;
     uint32_t start = o;
     if (letter == 'h') ok = Emit(out, &o, "\\\\", 2);
-    p = TokenText(p, out, &o, &ok);
+    bool loneLead;
+    p = TokenText(p, out, &o, &ok, &loneLead);
     bool hasText = o > start + (letter == 'h' ? 2 : 0);
     bool atStart = previous == 0;
+    uint32_t separator = o;
     switch (letter) {
       case 'v': ok = ok && atStart && hasText && Emit(out, &o, "\\", 1); break;
       case 'h': ok = ok && atStart && hasText && Emit(out, &o, "\\", 1); break;
@@ -392,40 +419,56 @@ int DipToPlatformPath(const char *dip, char *out) {
       case 'r': ok = ok && !hasText && (atStart ? Emit(out, &o, "\\", 1) : previous == 'v'); break;
       case 'u': ok = ok && !hasText && previous != 'r' && previous != 'h' && Emit(out, &o, "..\\", 3);
     }
+    if (ok && loneLead && paired == UINT32_MAX) paired = separator;  // only v, h, c have text
     previous = letter;
   }
   if (!ok) return -1;
   if (o > 0 && out[o - 1] == '\\' && !PathIsRoot(out)) out[--o] = 0;  // a root keeps it
-  return o ? 0 : -1;
+  return o && paired >= o ? 0 : -1;
 }
 
-// Appends one component as "<c>" and its text, "<" escaped so that it
-// reads back; ".." is "<u>".
-static void EmitComponent(char *dip, uint32_t size, const char *p, uint32_t n) {
-  if (n == 2 && p[0] == '.' && p[1] == '.') {
-    StrAppendN(dip, "<u>", size);
-    return;
-  }
-  StrAppendN(dip, "<c>", size);
+// Appends the text of a component or host with every "<" escaped so that it
+// reads back; false when an escape would follow a lone lead byte, with which
+// it would pair.
+static bool EmitText(char *dip, uint32_t size, const char *p, uint32_t n) {
+  bool loneLead = false;
   for (const char *end = p + n; p < end;) {
     uint32_t length = CharLength(p);
-    if (*p == '<') StrAppendChar(dip, '\\', size);
+    if (*p == '<') {
+      if (loneLead) return false;
+      StrAppendChar(dip, '\\', size);
+    }
     StrAppendPart(dip, p, length, size);
+    loneLead = PairsWithBackslash(p, length);
     p += length;
   }
+  return true;
 }
 
+// Appends one component as "<c>" and its text; ".." is "<u>".
+static bool EmitComponent(char *dip, uint32_t size, const char *p, uint32_t n) {
+  if (n == 2 && p[0] == '.' && p[1] == '.') {
+    StrAppendN(dip, "<u>", size);
+    return true;
+  }
+  StrAppendN(dip, "<c>", size);
+  return EmitText(dip, size, p, n);
+}
+
+// Null when memory runs out or the text cannot be written so that it reads
+// back.
 static char *BuildDip(const char *s) {
   uint32_t size = 3 * StrLength(s) + 8;  // every byte costs at most three
   char *dip = static_cast<char *>(MemAlloc(size, 0));
   if (!dip) return nullptr;
   *dip = 0;
   const char *p = s;
+  bool ok = true;
   if (PathIsUnc(s)) {
     StrAppendN(dip, "<h>", size);
     p += 2;
     const char *end = NextSeparator(p);
-    StrAppendPart(dip, p, (uint32_t)(end - p), size);
+    ok = EmitText(dip, size, p, (uint32_t)(end - p));
     p = end;
   } else if (HasDrive(s)) {
     StrAppendN(dip, "<v>", size);
@@ -434,14 +477,14 @@ static char *BuildDip(const char *s) {
   } else if (IsPathSeparator(*p)) {
     StrAppendN(dip, "<r>", size);
   }
-  while (*p) {
+  while (*p && ok) {
     while (IsPathSeparator(*p)) p++;
     const char *end = NextSeparator(p);
     uint32_t n = (uint32_t)(end - p);
-    if (n && !(n == 1 && *p == '.')) EmitComponent(dip, size, p, n);
+    if (n && !(n == 1 && *p == '.')) ok = EmitComponent(dip, size, p, n);
     p = end;
   }
-  return dip;
+  return ok ? dip : static_cast<char *>(MemFree(dip));
 }
 
 int PathToDip(const Path *path, const Path *base, char **out, uint32_t *length) {

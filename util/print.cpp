@@ -338,7 +338,9 @@ int32_t ChannelPrintfEncoded(int targetCode, int sourceCode, Channel *channel,
   int32_t result = 0;
   if (targetCode != CodeUtf16) {
     result = ChannelVPrintf(channel, format, args);
-  } else if (char *text = static_cast<char *>(MemAlloc(1024, 0))) {
+  } else if (char *text = static_cast<char *>(MemCalloc(1024 + 2, 1, 0))) {
+    // Cleared, with a zero unit past the 1023 bytes and terminator that can be
+    // written: text read as UTF-16 (source code 17) ends within the block.
     StrVPrintfN(text, 1024, format, args);
     char *units = ConvertByCode(text, sourceCode, CodeUtf16, 1, 0);
     uint32_t n = units ? Utf16Length(reinterpret_cast<const WCHAR *>(units)) : 0;

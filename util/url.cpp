@@ -134,7 +134,9 @@ char *PathToUrlPath(const char *s, int kind) {
   if (kind == PathKindSlash) return StrDuplicate(s);
   if (!s || !*s) return nullptr;
   char separator = SeparatorOf(kind);
-  if (!PathIsLocal(s) || PathIsRepositoryUrl(s) || !strchr(s, separator)) return StrDuplicate(s);
+  // By characters: a trail byte 5C of a double-byte character is no separator.
+  bool separated = MbStrFindChar(s, separator, 0, ProcessEncodingId()) != nullptr;
+  if (!PathIsLocal(s) || PathIsRepositoryUrl(s) || !separated) return StrDuplicate(s);
   if (kind != PathKindColon) return EscapedWithSlashes(s, separator);
   // Colon paths: the leading ":" goes, each further leading ":" is one level up.
   const char *p = s + 1;
