@@ -153,9 +153,11 @@ uint32_t HostDefineAndAddCommand(int32_t commandNumber, uint32_t menuId, const c
              : 0;
 }
 
+// An alert that could not be shown was not agreed to: a failed call answers
+// as Cancel would, so no confirmation is taken for a yes.
 int32_t HostAlert(const char *message, int32_t alertType) {
   int32_t answer = 0;
-  return HostCall<HostSlot::Alert>(message, alertType, &answer) ? answer : 0;
+  return HostCall<HostSlot::Alert>(message, alertType, &answer) ? answer : -1;
 }
 
 int32_t HostConsolePrint(const char *text) {

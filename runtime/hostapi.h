@@ -38,7 +38,7 @@ int32_t HostAddMenuToMenu(uint32_t toMenuId, uint32_t menuId);
 uint32_t HostDefineAndAddMenu(uint32_t toMenuId, const char *tag, const char *label);
 uint32_t HostDefineAndAddCommand(int32_t commandNumber, uint32_t menuId, const char *tag,
                                  const char *label, const char *shortcut);
-// The host's answer, 0 for OK/Yes; also 0 when the call failed.
+// The host's answer, 0 for OK/Yes; -1 (as for Cancel) when the call failed.
 int32_t HostAlert(const char *message, int32_t alertType);
 int32_t HostConsolePrint(const char *text);
 // 0 when an item was chosen (its index in *selectedIndex), -1 otherwise.

@@ -129,7 +129,7 @@ std::vector<WrapperCase> Cases() {
       {"DefineAndAddMenu", [] { return Result(HostDefineAndAddMenu(5, "T", "L")); }, 16,
        "5,\"T\",\"L\",out,out", Out<uint32_t>(4, 42), "42", "0", "0"},
       {"Alert", [] { return Result(HostAlert("Sure?", AlertConfirm)); }, 20, "\"Sure?\",1,out",
-       Out<int32_t>(2, 1), "1", "1", "0", false},
+       Out<int32_t>(2, 1), "1", "1", "-1", false},
       {"ConsolePrint", [] { return Result(HostConsolePrint("hi")); }, 24, "\"hi\",out", nullptr, "0",
        "7", "-1"},
       {"ChooseFromList",
