@@ -1,9 +1,12 @@
 // Host operation wrappers: one slot call each, in a handful of shapes.
 #include "runtime/hostapi.h"
 
+#include <cstring>
+
 #include "runtime/callslot.h"
 #include "runtime/client.h"
 #include "runtime/propval.h"
+#include "util/chartables.h"
 #include "util/encoding.h"
 #include "util/mbstr.h"
 #include "util/memstr.h"
@@ -240,6 +243,45 @@ static bool AllAscii(const char *s) {
   return true;
 }
 
+// Whether a name that is not ASCII reached UTF-8 whole. No converter gives
+// nothing; a byte outside the encoding gives U+FFFD, which no character of
+// the process encodings maps to. Either way the save would go under a wrong name.
+static bool ConvertedWhole(const char *converted) {
+  return StrLength(converted) && !strstr(converted, "\xEF\xBF\xBD");
+}
+
+// The console line of a name that could not be converted. The console takes
+// UTF-8, so the name is shown in ASCII, every other byte as "%X" and two
+// hexadecimal digits (the form conversions give bytes they cannot decode):
+// ASCII needs no converter and reaches the console also when there is none.
+static void ReportUnconvertedName(const char *fileName) {
+  static const char kHead[] = "Could not save file:";
+  static const char kWhy[] = " (its name cannot be converted to UTF-8)\n";
+  uint64_t size = sizeof kHead + 4 * (uint64_t)StrLength(fileName) + sizeof kWhy;
+  char *line = size < UINT32_MAX ? static_cast<char *>(MemAlloc((uint32_t)size, 0)) : nullptr;
+  if (!line) {  // the line without the name
+    HostConsolePrint(kHead);
+    HostConsolePrint(kWhy);
+    return;
+  }
+  char *end = line;
+  memcpy(end, kHead, sizeof kHead - 1);
+  end += sizeof kHead - 1;
+  for (const unsigned char *c = reinterpret_cast<const unsigned char *>(fileName); *c; c++) {
+    if (*c >= 0x20 && *c < 0x7F) {
+      *end++ = (char)*c;
+      continue;
+    }
+    *end++ = '%';
+    *end++ = 'X';
+    *end++ = HexDigits[*c >> 4];
+    *end++ = HexDigits[*c & 15];
+  }
+  memcpy(end, kWhy, sizeof kWhy);
+  HostConsolePrint(line);
+  MemFree(line);
+}
+
 uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults) {
   PropValList params = useDefaults ? DefaultSaveParams() : PropValList{};
   if (useDefaults && !params.count) {
@@ -251,9 +293,9 @@ uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults)
   bool utf8 = ProcessEncodingId() == EncodingUtf8 || AllAscii(fileName);
   char *converted = utf8 ? nullptr : ProcessEncodingToUtf8(fileName);
   uint32_t savedId = 0;
-  // A name that converts to nothing could only save under the wrong name.
-  if (!utf8 && StrLength(fileName) && StrLength(converted) == 0) {
+  if (!utf8 && !ConvertedWhole(converted)) {
     HostErrorCode = HostErrorNoMemory;
+    ReportUnconvertedName(fileName);
   } else {
     PropValList *returnParams = nullptr;
     savedId = HostSaveDocument(docId, utf8 ? fileName : converted, &params, &returnParams);

@@ -64,7 +64,8 @@ int32_t HostRedisplayDocument(uint32_t docId);
 // Open with only entry 29 = 1, or with the default open list plus it.
 uint32_t HostOpenFile(const char *fileName, int32_t useDefaults);
 // Save under fileName (converted to UTF-8 for the host), with the default save
-// list or none.
+// list or none. A name that cannot be converted whole is not saved under: 0,
+// and a console line names the file.
 uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults);
 
 // ---- Objects and text --------------------------------------------------------------

@@ -488,4 +488,23 @@ TEST_F(Wrappers, SaveFileSendsTheNameInUtf8) {
   EXPECT_EQ(host.calls[1].args, "9,\"plain.fm\",&props(0),out,out,out");
 }
 
+// A byte outside the process encoding would reach the host as U+FFFD: the
+// file is not saved under that name, and the console says which and why.
+TEST_F(Wrappers, SaveFileRefusesANameThatDoesNotConvertWhole) {
+  host.respond = [](int slot, void **args) {
+    if (slot == 33) *OutArg<uint32_t>(args, 4) = 9;
+  };
+  UseBuiltIcuData();
+  SetEncoding("JISX0208.ShiftJIS");
+  EXPECT_EQ(HostSaveFile(9, "Z:\\b\\\x82\xA0.fm", 0), 9u);  // a whole character
+  EXPECT_EQ(HostSaveFile(9, "Z:\\b\\\x81.fm", 0), 0u);       // a lead byte alone
+  SetEncoding("FrameRoman");
+  EXPECT_EQ(HostErrorCode, -42);
+  ASSERT_EQ(host.calls.size(), 2u);
+  EXPECT_EQ(host.calls[0].slot, 33);
+  EXPECT_EQ(host.calls[1].slot, 24);
+  EXPECT_EQ(host.calls[1].args,
+            "\"Could not save file:Z:\\b\\%X81.fm (its name cannot be converted to UTF-8)\n\",out");
+}
+
 }  // namespace
