@@ -174,4 +174,23 @@ TEST_F(Commands, AnIdThatNamesAnOpenDocumentOrBookIsTheTarget) {
   EXPECT_EQ(PendingBookId, 0);
 }
 
+// A table the host does not make is a failure, not a missing insertion
+// point: the command ends with its closing step.
+TEST_F(Commands, AFailedTableCreationEndsWithTheClosingStep) {
+  struct Case {
+    int32_t command, choice;
+  } cases[] = {{4, 0}, {4, 2}, {7, 1}, {10, 0}, {10, 1}, {12, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    Scene();
+    s->choiceDefault = c.choice;
+    FmHostFail(host, HostSlot::NewTable::number, FailHostError, -99, -1);
+    Run(DocB, BookU, c.command);
+    EXPECT_EQ(FmHostCallCount(host, HostSlot::NewTable::number), 1u);
+    EXPECT_EQ(PendingDocId, 0);
+    EXPECT_EQ(PendingBookId, 0);
+    EXPECT_EQ(ClientState.returnFlag, 1);
+  }
+}
+
 }  // namespace
