@@ -17,7 +17,7 @@ using Strings = std::vector<std::string>;
 // What an id message names.
 enum Named { Nothing, DocA, DocB, BookT, BookU, AMenu, NoSuchId, Negative };
 
-struct Commands : ToolHost {
+struct Dispatch : ToolHost {
   uint32_t a = 0, b = 0, lists = 0, bookT = 0, bookU = 0, menu = 0;
 
   // A fresh session: documents a (active) and b, each with a used and an
@@ -91,7 +91,7 @@ struct Commands : ToolHost {
   }
 };
 
-TEST_F(Commands, PendingIdsAreHonouredOnlyWhenTheyNameAnOpenDocumentOrBook) {
+TEST_F(Dispatch, PendingIdsAreHonouredOnlyWhenTheyNameAnOpenDocumentOrBook) {
   // NamesNothing: nothing but a console line, then the closing step.
   enum Exit { NamesNothing, Closes, KeepsIds };
   enum Setting { Plain, NoActiveDocument, NoLists, Declines, CancelsTheList, NoInsertionPoint };
@@ -162,7 +162,7 @@ TEST_F(Commands, PendingIdsAreHonouredOnlyWhenTheyNameAnOpenDocumentOrBook) {
   }
 }
 
-TEST_F(Commands, AnIdThatNamesAnOpenDocumentOrBookIsTheTarget) {
+TEST_F(Dispatch, AnIdThatNamesAnOpenDocumentOrBookIsTheTarget) {
   Scene();
   Run(DocB, Nothing, 3);
   EXPECT_EQ(Has(b, "Unused"), 0);
@@ -176,7 +176,7 @@ TEST_F(Commands, AnIdThatNamesAnOpenDocumentOrBookIsTheTarget) {
 
 // A table the host does not make is a failure, not a missing insertion
 // point: the command ends with its closing step.
-TEST_F(Commands, AFailedTableCreationEndsWithTheClosingStep) {
+TEST_F(Dispatch, AFailedTableCreationEndsWithTheClosingStep) {
   struct Case {
     int32_t command, choice;
   } cases[] = {{4, 0}, {4, 2}, {7, 1}, {10, 0}, {10, 1}, {12, 2}};

@@ -214,10 +214,10 @@ const PendingId kPendingBook = {&PendingBookId, "SetBookId", "book", IsOpenBook}
 
 // The command's target in *target: what the pending id names, or the active
 // document or book when none is pending. An id from another client that
-// names no open document (or book), a closed one, a menu, a document given
-// as a book, must neither send the command there nor let it fall back on
-// the active one: -1 then, after a console line. The line is ASCII, which
-// the console takes without any converter.
+// names anything but an open document (or book), such as a closed one, a
+// menu or a document given as a book, must neither send the command there
+// nor let it fall back on the active one: -1 then, after a console line. The
+// line is ASCII, which the console takes without any converter.
 int PendingTarget(const PendingId &pending, uint32_t active, uint32_t *target) {
   int32_t id = *pending.id;
   if (id && !pending.isOpen((uint32_t)id)) {
