@@ -64,7 +64,8 @@ enum FmProp : int32_t {
   FmPropFirstChildComponent = 2324,
   FmPropParentComponent = 2325,
   FmPropComponentType = 2329,
-  // This host's own codes, for what the tools never read.
+  // This host's own codes: the open books, which the tools read to know an
+  // open book; the others for what the tools never read.
   FmPropFirstOpenBook = 3000,         // session: first open book
   FmPropNextOpenBook = 3001,          // book: next open book
   FmPropFirstTextFrame = 3002,        // flow

@@ -43,6 +43,12 @@ void ReleaseInto(HostInterface which) {
   slot = nullptr;
 }
 
+// Both batches: every interface the runtime holds.
+void ReleaseAllInterfaces() {
+  ReleaseHostInterfaces();
+  for (HostInterface which : HostSecondBatch) ReleaseInto(which);
+}
+
 void ConsoleToHost(const char *text) { HostConsolePrint(text); }
 
 // The class named by FMGUID, or the default one.
@@ -206,8 +212,11 @@ int ConnectToHost(PropValList *registration, const char *machine, const CLSID *c
                     : HostErrorNoHost;
   if (host) host->Release();
   if (result) {
+    // A failed connection leaves nothing set up. What start-up kept of a host
+    // without the main interface goes while COM is still there to take it.
     HostErrorCode = result;
-    EndComSetup();  // a failed connection leaves nothing set up
+    ReleaseAllInterfaces();
+    EndComSetup();
   }
   return result;
 }
@@ -233,8 +242,7 @@ void ClientDisconnect(void) {
   // held until it has been cut off.
   FrameMakerNotificationsC *sink = ClientState.sink;
   if (sink) sink->AddRef();
-  ReleaseHostInterfaces();
-  for (HostInterface which : HostSecondBatch) ReleaseInto(which);
+  ReleaseAllInterfaces();
   if (sink) {
     CoDisconnectObject(sink->Notifications0(), 0);
     EndComSetup();

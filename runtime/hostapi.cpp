@@ -1,9 +1,12 @@
 // Host operation wrappers: one slot call each, in a handful of shapes.
 #include "runtime/hostapi.h"
 
+#include <cstring>
+
 #include "runtime/callslot.h"
 #include "runtime/client.h"
 #include "runtime/propval.h"
+#include "util/chartables.h"
 #include "util/encoding.h"
 #include "util/mbstr.h"
 #include "util/memstr.h"
@@ -153,9 +156,11 @@ uint32_t HostDefineAndAddCommand(int32_t commandNumber, uint32_t menuId, const c
              : 0;
 }
 
+// An alert that could not be shown was not agreed to: a failed call answers
+// as Cancel would, so no confirmation is taken for a yes.
 int32_t HostAlert(const char *message, int32_t alertType) {
   int32_t answer = 0;
-  return HostCall<HostSlot::Alert>(message, alertType, &answer) ? answer : 0;
+  return HostCall<HostSlot::Alert>(message, alertType, &answer) ? answer : -1;
 }
 
 int32_t HostConsolePrint(const char *text) {
@@ -238,6 +243,45 @@ static bool AllAscii(const char *s) {
   return true;
 }
 
+// Whether a name that is not ASCII reached UTF-8 whole. No converter gives
+// nothing; a byte outside the encoding gives U+FFFD, which no character of
+// the process encodings maps to. Either way the save would go under a wrong name.
+static bool ConvertedWhole(const char *converted) {
+  return StrLength(converted) && !strstr(converted, "\xEF\xBF\xBD");
+}
+
+// The console line of a name that could not be converted. The console takes
+// UTF-8, so the name is shown in ASCII, every other byte as "%X" and two
+// hexadecimal digits (the form conversions give bytes they cannot decode):
+// ASCII needs no converter and reaches the console also when there is none.
+static void ReportUnconvertedName(const char *fileName) {
+  static const char kHead[] = "Could not save file:";
+  static const char kWhy[] = " (its name cannot be converted to UTF-8)\n";
+  uint64_t size = sizeof kHead + 4 * (uint64_t)StrLength(fileName) + sizeof kWhy;
+  char *line = size < UINT32_MAX ? static_cast<char *>(MemAlloc((uint32_t)size, 0)) : nullptr;
+  if (!line) {  // the line without the name
+    HostConsolePrint(kHead);
+    HostConsolePrint(kWhy);
+    return;
+  }
+  char *end = line;
+  memcpy(end, kHead, sizeof kHead - 1);
+  end += sizeof kHead - 1;
+  for (const unsigned char *c = reinterpret_cast<const unsigned char *>(fileName); *c; c++) {
+    if (*c >= 0x20 && *c < 0x7F) {
+      *end++ = (char)*c;
+      continue;
+    }
+    *end++ = '%';
+    *end++ = 'X';
+    *end++ = HexDigits[*c >> 4];
+    *end++ = HexDigits[*c & 15];
+  }
+  memcpy(end, kWhy, sizeof kWhy);
+  HostConsolePrint(line);
+  MemFree(line);
+}
+
 uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults) {
   PropValList params = useDefaults ? DefaultSaveParams() : PropValList{};
   if (useDefaults && !params.count) {
@@ -249,9 +293,9 @@ uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults)
   bool utf8 = ProcessEncodingId() == EncodingUtf8 || AllAscii(fileName);
   char *converted = utf8 ? nullptr : ProcessEncodingToUtf8(fileName);
   uint32_t savedId = 0;
-  // A name that converts to nothing could only save under the wrong name.
-  if (!utf8 && StrLength(fileName) && StrLength(converted) == 0) {
+  if (!utf8 && !ConvertedWhole(converted)) {
     HostErrorCode = HostErrorNoMemory;
+    ReportUnconvertedName(fileName);
   } else {
     PropValList *returnParams = nullptr;
     savedId = HostSaveDocument(docId, utf8 ? fileName : converted, &params, &returnParams);

@@ -38,7 +38,7 @@ int32_t HostAddMenuToMenu(uint32_t toMenuId, uint32_t menuId);
 uint32_t HostDefineAndAddMenu(uint32_t toMenuId, const char *tag, const char *label);
 uint32_t HostDefineAndAddCommand(int32_t commandNumber, uint32_t menuId, const char *tag,
                                  const char *label, const char *shortcut);
-// The host's answer, 0 for OK/Yes; also 0 when the call failed.
+// The host's answer, 0 for OK/Yes; -1 (as for Cancel) when the call failed.
 int32_t HostAlert(const char *message, int32_t alertType);
 int32_t HostConsolePrint(const char *text);
 // 0 when an item was chosen (its index in *selectedIndex), -1 otherwise.
@@ -64,7 +64,8 @@ int32_t HostRedisplayDocument(uint32_t docId);
 // Open with only entry 29 = 1, or with the default open list plus it.
 uint32_t HostOpenFile(const char *fileName, int32_t useDefaults);
 // Save under fileName (converted to UTF-8 for the host), with the default save
-// list or none.
+// list or none. A name that cannot be converted whole is not saved under: 0,
+// and a console line names the file.
 uint32_t HostSaveFile(uint32_t docId, const char *fileName, int32_t useDefaults);
 
 // ---- Objects and text --------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,13 +241,17 @@ class HostFactory : public IClassFactory {
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **object) override {
     if (outer) return CLASS_E_NOAGGREGATION;
     created++;
-    return host->Unknown()->QueryInterface(iid, object);
+    if (!anyInterface) return host->Unknown()->QueryInterface(iid, object);
+    host->Unknown()->AddRef();
+    *object = host->Unknown();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
   FakeHost *host;
   int references = 1;
   int created = 0;
+  bool anyInterface = false;  // hands out the host's object whatever was asked for
 };
 
 const CLSID kOtherClass = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
@@ -363,6 +368,33 @@ TEST_F(Standalone, NoHostObject) {
   EXPECT_EQ(ClientRunStandalone(), 1);
   EXPECT_EQ(HostErrorCode, -1);  // the console message had no host to go to
   EXPECT_EQ(ClientState.returnFlag, 1);
+}
+
+// A class that hands out its object for the main interface, which the object
+// then refuses: start-up fails holding the rest of the first batch. All of it
+// is released, while COM is still set up, and then COM is shut down.
+TEST_F(Standalone, AFailedConnectionReleasesWhatItKeptBeforeShuttingComDown) {
+  const std::function<bool()> entries[] = {
+      [] { return ClientConnectStandalone() != nullptr; },
+      [] { return ClientRunStandalone() == 1; },
+  };
+  for (const std::function<bool()> &failsToConnect : entries) {
+    RegisteredHosts hosts;
+    FakeHost &host = hosts.defaultHost;
+    host.Refuse(HostApi0);
+    hosts.defaultFactory.anyInterface = true;
+    int releasedWithoutCom = 0;
+    host.onRelease = [&releasedWithoutCom] { releasedWithoutCom += !ComInitialised(); };
+    EXPECT_TRUE(failsToConnect());
+    host.onRelease = nullptr;
+    EXPECT_EQ(hosts.defaultFactory.created, 1);
+    EXPECT_EQ(host.queried.size(), 13u);
+    EXPECT_EQ(host.references, 1);  // every interface it gave was released
+    EXPECT_EQ(releasedWithoutCom, 0);
+    EXPECT_FALSE(ComInitialised());
+    EXPECT_EQ(ClientState.messageFilter, nullptr);
+    ClientState = ClientConnection{};
+  }
 }
 
 FakeHost *loopHost;

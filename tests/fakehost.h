@@ -99,6 +99,7 @@ struct FakeHost {
   std::vector<std::string> registration;  // "number=text" per entry
   const PropValList *registrationList = nullptr;
   bool dropSinkOnLastRelease = false;
+  std::function<void()> onRelease;  // called after each release
 
   FakeHost();
   ~FakeHost() { ReleaseSink(); }
@@ -225,6 +226,7 @@ inline HRESULT FakeHost::QueryInterface(IUnknown *self, const IID *iid, void **o
 inline ULONG FakeHost::Release(IUnknown *self) {
   FakeHost &host = Of(self);
   int left = --host.references;
+  if (host.onRelease) host.onRelease();
   if (left == 0 && host.dropSinkOnLastRelease) host.ReleaseSink();
   return (ULONG)left;
 }

@@ -129,7 +129,7 @@ std::vector<WrapperCase> Cases() {
       {"DefineAndAddMenu", [] { return Result(HostDefineAndAddMenu(5, "T", "L")); }, 16,
        "5,\"T\",\"L\",out,out", Out<uint32_t>(4, 42), "42", "0", "0"},
       {"Alert", [] { return Result(HostAlert("Sure?", AlertConfirm)); }, 20, "\"Sure?\",1,out",
-       Out<int32_t>(2, 1), "1", "1", "0", false},
+       Out<int32_t>(2, 1), "1", "1", "-1", false},
       {"ConsolePrint", [] { return Result(HostConsolePrint("hi")); }, 24, "\"hi\",out", nullptr, "0",
        "7", "-1"},
       {"ChooseFromList",
@@ -486,6 +486,25 @@ TEST_F(Wrappers, SaveFileSendsTheNameInUtf8) {
   EXPECT_EQ(names[2], "Caf\xC3\xA9.fm");
   EXPECT_EQ(host.calls[0].args, "9,\"Caf\xC3\xA9.fm\",&props(4),out,out,out");
   EXPECT_EQ(host.calls[1].args, "9,\"plain.fm\",&props(0),out,out,out");
+}
+
+// A byte outside the process encoding would reach the host as U+FFFD: the
+// file is not saved under that name, and the console says which and why.
+TEST_F(Wrappers, SaveFileRefusesANameThatDoesNotConvertWhole) {
+  host.respond = [](int slot, void **args) {
+    if (slot == 33) *OutArg<uint32_t>(args, 4) = 9;
+  };
+  UseBuiltIcuData();
+  SetEncoding("JISX0208.ShiftJIS");
+  EXPECT_EQ(HostSaveFile(9, "Z:\\b\\\x82\xA0.fm", 0), 9u);  // a whole character
+  EXPECT_EQ(HostSaveFile(9, "Z:\\b\\\x81.fm", 0), 0u);       // a lead byte alone
+  SetEncoding("FrameRoman");
+  EXPECT_EQ(HostErrorCode, -42);
+  ASSERT_EQ(host.calls.size(), 2u);
+  EXPECT_EQ(host.calls[0].slot, 33);
+  EXPECT_EQ(host.calls[1].slot, 24);
+  EXPECT_EQ(host.calls[1].args,
+            "\"Could not save file:Z:\\b\\%X81.fm (its name cannot be converted to UTF-8)\n\",out");
 }
 
 }  // namespace

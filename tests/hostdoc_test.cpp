@@ -14,6 +14,8 @@ TEST(HostDoc, PropertyCodesMatchTheHost) {
       {PropActiveDoc, FmPropActiveDoc},
       {PropActiveBook, FmPropActiveBook},
       {PropFirstOpenDoc, FmPropFirstOpenDoc},
+      {PropFirstOpenBook, FmPropFirstOpenBook},
+      {PropNextOpenBook, FmPropNextOpenBook},
       {PropHostDirectory, FmPropHostDirectory},
       {PropSessionDisplaying, FmPropSessionDisplaying},
       {PropName, FmPropName},

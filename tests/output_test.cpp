@@ -65,7 +65,8 @@ TEST_F(Output, LabelledLinesEndInABlank) {
 
 TEST_F(Output, TablesAreTwoInchesWideWhateverTheFormatSays) {
   uint32_t doc = NewOutput();
-  uint32_t table = CreateOutputTable(doc, 2, 3);
+  uint32_t table;
+  ASSERT_EQ(CreateOutputTable(doc, 2, 3, &table), 0);
   ASSERT_NE(table, 0u);
   WriteCellText(doc, FmFind(s, FmFind(s, table)->children.first)->children.first, "Original Name");
   EXPECT_EQ(Describe(doc),
@@ -77,16 +78,29 @@ TEST_F(Output, TablesAreTwoInchesWideWhateverTheFormatSays) {
             "    |               |  |\n"
             "    |               |  |\n");
   EXPECT_EQ(FmFind(s, table)->number, 0);  // the new-table option
-  uint32_t one = CreateOutputTable(doc, 1, 10);
+  uint32_t one;
+  CreateOutputTable(doc, 1, 10, &one);
   EXPECT_EQ(FmFind(s, one)->metrics, std::vector<int32_t>{OutputColumnWidth});
 }
 
 TEST_F(Output, WithoutAnInsertionPointThereIsNoTable) {
   uint32_t doc = NewOutput();
   FmFindDoc(s, doc)->data->selection = FmTextRange{};
-  EXPECT_EQ(CreateOutputTable(doc, 1, 10), 0u);
+  uint32_t table = 99;
+  EXPECT_EQ(CreateOutputTable(doc, 1, 10, &table), -1);
+  EXPECT_EQ(table, 0u);
   EXPECT_EQ(FmFindDoc(s, doc)->data->tables.first, 0u);
-  EXPECT_EQ(CreateOutputTable(0, 1, 10), 0u);
+  EXPECT_EQ(CreateOutputTable(0, 1, 10, &table), -1);
+}
+
+// A table the host does not make is a failure, not a missing insertion point.
+TEST_F(Output, ATableTheHostDoesNotMakeIsNoTable) {
+  uint32_t doc = NewOutput();
+  FmHostFail(host, HostSlot::NewTable::number, FailHostError, -99, 1);
+  uint32_t table = 99;
+  EXPECT_EQ(CreateOutputTable(doc, 1, 10, &table), 0);
+  EXPECT_EQ(table, 0u);
+  EXPECT_EQ(FmFindDoc(s, doc)->data->tables.first, 0u);
 }
 
 TEST_F(Output, CellTextGoesToTheStartOfTheFirstParagraph) {

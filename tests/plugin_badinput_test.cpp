@@ -98,6 +98,36 @@ TEST_F(BadInput, CancelledListBoxesEndTheCommandAtOnce) {
   EXPECT_EQ(log.find("status"), std::string::npos);  // nothing was scanned
 }
 
+// A confirmation the host could not show was never given: nothing is
+// deleted, pruned, renamed or saved.
+TEST_F(BadInput, AConfirmationThatCannotBeShownCountsAsCancel) {
+  struct Failure {
+    FmFailureKind kind;
+    int32_t code;
+  } failures[] = {{FailHresult, (int32_t)E_FAIL}, {FailHresult, HostBusy}, {FailHostError, -99}};
+  for (const Failure &f : failures) {
+    for (int32_t command : {1, 3, 5, 9, 11, 13}) {
+      Restart();
+      Initialize();
+      uint32_t doc = OpenDocOf("/c/doc.fm", {"A", "B", "C"}, {"A"});
+      uint32_t lists = OpenDocOf("/c/lists.fm", {}, {});
+      FmBuildTable(s, lists, "Format A", {{"Formats to Keep"}, {"A"}});
+      FmBuildTable(s, lists, "Format A", {{"Original Name", "New Name"}, {"B", "B2"}});
+      std::string file = Client(FileOf("/c/one.fm", {"A", "B", "X"}, {"X"}).c_str());
+      std::string disk = *FmFindFile(s, file.c_str());
+      FmBuildActivate(s, BookOf("/c/C.book", {"/c/one.fm"}));
+      FmBuildActivate(s, doc);
+      FmHostFail(host, HostSlot::Alert::number, f.kind, f.code, -1);
+      log.clear();
+      FmHostCommand(host, command);
+      EXPECT_EQ(FormatNames(doc), (Strings{"A", "B", "C"})) << command << " failing " << f.code;
+      EXPECT_EQ(*FmFindFile(s, file.c_str()), disk) << command << " failing " << f.code;
+      EXPECT_EQ(log.find("saved"), std::string::npos) << log;
+      EXPECT_EQ(OpenDocuments(), (std::vector<uint32_t>{doc, lists})) << command;
+    }
+  }
+}
+
 // A host that fails one kind of call throughout, in each of three ways.
 TEST_F(BadInput, AHostThatFailsAnyCall) {
   const int slots[] = {

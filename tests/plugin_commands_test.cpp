@@ -2,6 +2,8 @@
 // documents, the documents they change or leave alone, the book walk's
 // status lines and console lines.
 #include "pluginhost.h"
+#include "util/encoding.h"
+#include "util/memstr.h"
 
 namespace {
 
@@ -412,6 +414,53 @@ TEST_F(Commands, AFileTheUserHadOpenWithChangesIsNotClosed) {
   EXPECT_EQ(FormatNames(mine), Strings{"A"});
   EXPECT_FALSE(FmFindDoc(s, mine)->data->modified);
   EXPECT_NE(FmFindFile(s, Client("/o/one.fm").c_str())->find("my unsaved words"), std::string::npos);
+}
+
+// ---- Saves that cannot be made ------------------------------------------------------------------
+
+// Points ICU at no converter data while alive, as an editor without its own
+// would; what was set before comes back.
+struct NoConverterData {
+  std::string before;
+  NoConverterData() {
+    const char *set = IcuGetDataDirectory();
+    before = set ? set : "";
+    IcuSetDataDirectory("");  // the plug-in then takes the host's, which has none
+  }
+  ~NoConverterData() { IcuSetDataDirectory(before.c_str()); }
+  // A converter this process has loaded once stays loaded whatever the directory.
+  static bool ConverterLoaded() {
+    char *converted = ProcessEncodingToUtf8("\x8E");
+    bool loaded = StrLength(converted) != 0;
+    MemFree(converted);
+    return loaded;
+  }
+};
+
+// A book file whose name the host cannot be given is not saved: it stays
+// open with its changes, the console names it and says why, and the walk
+// goes on with the next file.
+TEST_F(Commands, AFileThatCannotBeSavedIsNamedOnTheConsole) {
+  NoConverterData none;
+  s->hostDirectory = "/nowhere";
+  if (NoConverterData::ConverterLoaded()) GTEST_SKIP() << "the converter is loaded in this process";
+  const char *accented = "/s/caf\x8E.fm";  // e acute in FrameRoman
+  FileOf(accented, {"Old"}, {});
+  FileOf("/s/plain.fm", {"Old"}, {});
+  uint32_t list = OpenDocOf("/s/list.fm", {}, {});
+  FmBuildTable(s, list, "Format A", {{"Original Name", "New Name"}, {"Old", "New"}});
+  Activate(BookOf("/s/S.book", {accented, "/s/plain.fm"}));
+  FmHostCommand(host, 13);
+  EXPECT_EQ(s->console,
+            "Could not save file:Z:\\s\\caf%X8E.fm (its name cannot be converted to UTF-8)\n");
+  EXPECT_NE(log.find("saved 0 0: Z:\\s\\plain.fm\n"), std::string::npos) << log;
+  EXPECT_EQ(FormatsOnDisk("/s/plain.fm"), Strings{"New"});
+  EXPECT_EQ(FormatsOnDisk(accented), Strings{"Old"});
+  std::vector<uint32_t> open = OpenDocuments();
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(FmFind(s, open[1])->name, Client(accented));
+  EXPECT_EQ(FormatNames(open[1]), Strings{"New"});
+  EXPECT_TRUE(FmFindDoc(s, open[1])->data->modified);
 }
 
 }  // namespace

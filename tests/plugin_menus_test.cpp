@@ -264,20 +264,24 @@ struct Pending : Plugin {
 };
 
 TEST_F(Pending, AMessageNamesTheDocumentOfTheNextCommand) {
+  const std::string negative = "SetDocId -" + std::to_string(b);
   struct Case {
     std::string message;
     const char *listed;
+    std::string console;
   } cases[] = {
-      {"SetDocId " + std::to_string(b), "b.fm"},
-      {"SetDocId    " + std::to_string(b) + "  ", "b.fm"},
-      {"SetDocId abc", "a.fm"},      // no digits: 0, the active document
-      {"SetDocId 99999", "a.fm"},    // no such open document
-      {"SetDocId -" + std::to_string(b), "a.fm"},
-      {"SetBookId " + std::to_string(b), "a.fm"},
+      {"SetDocId " + std::to_string(b), "b.fm", ""},
+      {"SetDocId    " + std::to_string(b) + "  ", "b.fm", ""},
+      {"SetDocId abc", "a.fm", ""},  // no digits: 0, the active document
+      {"SetDocId 99999", "", "SetDocId 99999 names no open document; the command was not run.\n"},
+      {negative, "", negative + " names no open document; the command was not run.\n"},
+      {"SetBookId " + std::to_string(b), "a.fm", ""},  // a document command reads no book id
   };
   for (const Case &c : cases) {
+    s->console.clear();
     Send(c.message);
     EXPECT_EQ(ListedFile(), c.listed) << c.message;
+    EXPECT_EQ(s->console, c.console) << c.message;
     EXPECT_EQ(ListedFile(), "a.fm") << c.message;  // cleared by the command that ran
   }
   Send("SetDocId " + std::to_string(b));
@@ -310,6 +314,14 @@ TEST_F(Pending, AMessageNamesTheBookOfTheNextCommand) {
   log.clear();
   Send("ListVariableFormatUsageBook");
   EXPECT_EQ(log, "status 0 0: Examining: one.fm\nstatus 0 0: \n");
+  // A document's id is no book's: the command does nothing but say so.
+  before = OpenDocuments();
+  log.clear();
+  Send("SetBookId " + std::to_string(a));
+  Send("ListVariableFormatUsageBook");
+  EXPECT_TRUE(NewDocuments(before).empty());
+  EXPECT_EQ(log, "console 0 0: SetBookId " + std::to_string(a) +
+                     " names no open book; the command was not run.\n\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/report.h"
 #include "tools/toolutil.h"
 #include "tools/usage.h"
+#include "util/print.h"
 
 int32_t PendingDocId, PendingBookId;
 
@@ -199,14 +200,42 @@ void ReadPendingId(const char *text, const char *prefix, int32_t *pending) {
   MemFree(copy);
 }
 
-// The document a document command works on.
-uint32_t TargetDocument(uint32_t activeDoc) {
-  uint32_t pending = (uint32_t)PendingDocId;
-  return pending && IsOpenDocument(pending) ? pending : activeDoc;
+// ---- Targets ---------------------------------------------------------------------------
+
+// The pending id a command scope reads, and the objects it may name.
+struct PendingId {
+  const int32_t *id;
+  const char *message, *kind;
+  int (*isOpen)(uint32_t id);
+};
+
+const PendingId kPendingDoc = {&PendingDocId, "SetDocId", "document", IsOpenDocument};
+const PendingId kPendingBook = {&PendingBookId, "SetBookId", "book", IsOpenBook};
+
+// The command's target in *target: what the pending id names, or the active
+// document or book when none is pending. An id from another client that
+// names anything but an open document (or book), such as a closed one, a
+// menu or a document given as a book, must neither send the command there
+// nor let it fall back on the active one: -1 then, after a console line. The
+// line is ASCII, which the console takes without any converter.
+int PendingTarget(const PendingId &pending, uint32_t active, uint32_t *target) {
+  int32_t id = *pending.id;
+  if (id && !pending.isOpen((uint32_t)id)) {
+    char line[128];
+    StrPrintf(line, "%s %d names no open %s; the command was not run.\n", pending.message, id,
+              pending.kind);
+    HostConsolePrint(line);
+    return -1;
+  }
+  *target = id ? (uint32_t)id : active;
+  return 0;
 }
 
-uint32_t TargetBook(uint32_t activeBook) {
-  return PendingBookId ? (uint32_t)PendingBookId : activeBook;
+// The closing step of every command that finished.
+void EndCommand() {
+  PendingDocId = 0;
+  PendingBookId = 0;
+  ClientSetReturnFlag();
 }
 
 }  // namespace
@@ -228,19 +257,17 @@ int32_t ClientCommand(int32_t number) {
   const Command *command = FindCommand(number);
   if (!command) return 0;
   uint32_t target = 0;
-  if (command->scope == DocumentCommand) {
-    target = TargetDocument(activeDoc);
-    if (!target) {
-      HostAlert(kNoDocument, AlertNote);
-      return 0;
-    }
-  } else if (command->scope == BookCommand) {
-    target = TargetBook(activeBook);
+  bool document = command->scope == DocumentCommand, book = command->scope == BookCommand;
+  if ((document && PendingTarget(kPendingDoc, activeDoc, &target) != 0) ||
+      (book && PendingTarget(kPendingBook, activeBook, &target) != 0)) {
+    EndCommand();
+    return 0;
   }
-  if (!command->run(target)) return 0;
-  PendingDocId = 0;
-  PendingBookId = 0;
-  ClientSetReturnFlag();
+  if (document && !target) {
+    HostAlert(kNoDocument, AlertNote);
+    return 0;
+  }
+  if (command->run(target)) EndCommand();
   return 0;
 }
 

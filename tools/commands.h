@@ -10,9 +10,10 @@
 #include <cstdint>
 
 // Set by the messages "SetDocId n" and "SetBookId n"; 0 at load and after
-// every completed command. A document command runs on PendingDocId when it
-// names an open document, a book command on PendingBookId when it is set;
-// otherwise on the active document or book.
+// every completed command. A document command runs on PendingDocId and a
+// book command on PendingBookId when it is set, on the active document or
+// book when it is 0. A set id that names no open document (or book) stops
+// the command with a console line.
 extern int32_t PendingDocId, PendingBookId;
 
 extern const char AboutText[];  // the About note

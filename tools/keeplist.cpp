@@ -82,11 +82,11 @@ int RunListTableCommand(const ListTableCommand *command, uint32_t target, int bo
 int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book) {
   int32_t choice;
   if (ChooseListType(&choice) != 0) return 0;
+  uint32_t table;
   if (choice == ListEmpty) {
     uint32_t output = OpenOutputDocument();
-    uint32_t table = CreateOutputTable(output, shape->columns, kEmptyListRows);
-    if (!table) return 0;
-    WriteHeadings(output, table, shape);
+    if (CreateOutputTable(output, shape->columns, kEmptyListRows, &table) != 0) return 0;
+    if (table) WriteHeadings(output, table, shape);
     return 1;
   }
   UsageLists lists = UsageListsNew();
@@ -97,14 +97,14 @@ int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book
   uint32_t used = StrListCount(lists.used);
   uint32_t rows = used + (choice == ListAll ? StrListCount(lists.notUsed) : 0) + (used ? 0 : 1);
   uint32_t output = OpenOutputDocument();
-  uint32_t table = CreateOutputTable(output, shape->columns, (int32_t)rows);
+  int endedAtOnce = CreateOutputTable(output, shape->columns, (int32_t)rows, &table) != 0;
   if (table) {
     WriteHeadings(output, table, shape);
     uint32_t row = WriteNameRows(output, HostGetId(output, table, PropFirstRow), lists.used);
     if (choice == ListAll) WriteNameRows(output, row, lists.notUsed);
   }
   UsageListsFree(&lists);
-  return table ? 1 : 0;
+  return endedAtOnce ? 0 : 1;
 }
 
 // The table is read once, before anything is deleted: the list the user

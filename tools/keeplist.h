@@ -20,7 +20,8 @@ extern const char KeepListHeading[];       // "Formats to Keep"
 // Formats") and writes the table into the output document, naming the
 // formats of the document or (book set) of every file of the book. 0 when
 // the command ends at once (the box was cancelled, or the output document
-// has no insertion point), 1 when it ran to its end.
+// has no insertion point), 1 when it ran to its end (also when the host
+// made no table).
 int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book);
 
 // Deletes from the document every variable format, system formats

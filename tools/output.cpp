@@ -81,20 +81,21 @@ void ApplyParagraphFormat(uint32_t document, uint32_t paragraph, const char *for
   PropValListFree(&props);
 }
 
-uint32_t CreateOutputTable(uint32_t document, int32_t columns, int32_t bodyRows) {
-  if (!document) return 0;
+int CreateOutputTable(uint32_t document, int32_t columns, int32_t bodyRows, uint32_t *table) {
+  *table = 0;
+  if (!document) return -1;
   TextRange selection = HostGetTextRange(0, document, PropTextSelection);
-  if (!selection.start.objectId) return 0;
-  uint32_t table = HostNewTable(document, kTableFormat, columns, bodyRows, 1, 0, selection.start);
-  if (!table) return 0;
-  HostSetInt(document, table, PropNewTableOption, 0);
-  uint32_t row = HostGetId(document, table, PropFirstRow);
+  if (!selection.start.objectId) return -1;
+  *table = HostNewTable(document, kTableFormat, columns, bodyRows, 1, 0, selection.start);
+  if (!*table) return 0;
+  HostSetInt(document, *table, PropNewTableOption, 0);
+  uint32_t row = HostGetId(document, *table, PropFirstRow);
   uint32_t cell = row ? HostGetId(document, row, PropFirstCell) : 0;
   for (int32_t column = 0; column < columns && cell; column++) {
-    SetColumnWidth(document, table, cell);
+    SetColumnWidth(document, *table, cell);
     if (column + 1 < columns) cell = HostGetId(document, cell, PropNextCell);
   }
-  return table;
+  return 0;
 }
 
 void WriteCellText(uint32_t document, uint32_t cell, const char *text) {

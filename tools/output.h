@@ -23,9 +23,10 @@ void WriteLabelledLine(uint32_t document, const char *label, const char *value);
 // the paragraph keeps its own.
 void ApplyParagraphFormat(uint32_t document, uint32_t paragraph, const char *format);
 // A "Format A" table of `columns` (1 or 2) columns, each 144 pt wide, with
-// one heading row and `bodyRows` body rows, at the insertion point. 0 when
-// there is no insertion point (or the host made no table): the calling
-// command then ends at once.
-uint32_t CreateOutputTable(uint32_t document, int32_t columns, int32_t bodyRows);
+// one heading row and `bodyRows` body rows, at the insertion point, in
+// *table. -1 when there is no insertion point: the calling command then ends
+// at once, without its closing step. Otherwise 0; *table is 0 when the host
+// made no table, a failure the command ends on like any other.
+int CreateOutputTable(uint32_t document, int32_t columns, int32_t bodyRows, uint32_t *table);
 // Puts text at the start of the first paragraph of a cell.
 void WriteCellText(uint32_t document, uint32_t cell, const char *text);

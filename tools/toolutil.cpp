@@ -310,10 +310,16 @@ uint32_t FindListDocument(const char *heading) {
   return 0;
 }
 
-int IsOpenDocument(uint32_t document) {
-  if (!document) return 0;
-  for (uint32_t open = HostGetId(0, 0, PropFirstOpenDoc); open;
-       open = HostGetId(0, open, PropNextOpenDoc))
-    if (open == document) return 1;
+// Whether the id stands in the chain of open documents or books.
+static int IsInOpenChain(uint32_t id, int32_t first, int32_t next) {
+  if (!id) return 0;
+  for (uint32_t open = HostGetId(0, 0, first); open; open = HostGetId(0, open, next))
+    if (open == id) return 1;
   return 0;
 }
+
+int IsOpenDocument(uint32_t document) {
+  return IsInOpenChain(document, PropFirstOpenDoc, PropNextOpenDoc);
+}
+
+int IsOpenBook(uint32_t book) { return IsInOpenChain(book, PropFirstOpenBook, PropNextOpenBook); }

@@ -104,6 +104,8 @@ uint32_t FindListDocument(const char *heading);
 uint32_t FindListTable(uint32_t document, const char *heading);
 // 1 when the document is among the session's open documents.
 int IsOpenDocument(uint32_t document);
+// 1 when the book is among the session's open books.
+int IsOpenBook(uint32_t book);
 
 // The text of the first paragraph of a row's first cell (column 0) or of
 // the cell after it (column 1): a new string, or null when the cell or its

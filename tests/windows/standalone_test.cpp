@@ -118,6 +118,76 @@ TEST_F(Standalone, FmguidNamesAnotherHost) {
   EXPECT_NE(other.log.find("Quillon"), std::string::npos) << other.log;
 }
 
+// A host that offers the first batch of interfaces but not the main one.
+class FirstBatchHost : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
+    *object = IsEqualGUID(iid, IID_IUnknown) ? this : nullptr;
+    for (HostInterface which : HostFirstBatch) {
+      if (which != HostApi0 && IsEqualGUID(iid, HostInterfaceIds[which])) {
+        *object = this;
+        given++;
+      }
+    }
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return (ULONG)--references; }
+
+  int references = 1;
+  int given = 0;  // first-batch interfaces handed out
+};
+
+// Its class, which hands out the object whatever is asked for.
+class FirstBatchClass : public IClassFactory {
+ public:
+  explicit FirstBatchClass(FirstBatchHost *host) : host_(host) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
+    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IClassFactory)) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    *object = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return (ULONG)--references_; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *, REFIID, void **object) override {
+    created++;
+    host_->AddRef();
+    *object = host_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+  int created = 0;
+
+ private:
+  FirstBatchHost *host_;
+  int references_ = 1;
+};
+
+// Start-up fails holding the rest of the first batch; all of it is released.
+TEST_F(Standalone, AFailedConnectionReleasesWhatItKept) {
+  FirstBatchHost host;
+  FirstBatchClass factory(&host);
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(HostDefaultClassId, &factory, CLSCTX_LOCAL_SERVER,
+                                  REGCLS_MULTIPLEUSE, &cookie),
+            S_OK);
+  EXPECT_STREQ(ClientConnectStandalone(), "Can't connect to FrameMaker server");
+  EXPECT_EQ(host.references, 1);
+  EXPECT_EQ(ClientRunStandalone(), 1);
+  EXPECT_EQ(host.references, 1);
+  EXPECT_EQ(factory.created, 2);
+  EXPECT_EQ(host.given, 2 * 12);
+  for (IUnknown *kept : ClientState.interfaces) EXPECT_EQ(kept, nullptr);
+  CoRevokeClassObject(cookie);
+}
+
 TEST_F(Standalone, NoHostRegistered) {
   EXPECT_EQ(ClientRunStandalone(), 1);
   EXPECT_EQ(HostErrorCode, -1);  // the console message had no host to go to
