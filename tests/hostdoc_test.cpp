@@ -14,8 +14,6 @@ TEST(HostDoc, PropertyCodesMatchTheHost) {
       {PropActiveDoc, FmPropActiveDoc},
       {PropActiveBook, FmPropActiveBook},
       {PropFirstOpenDoc, FmPropFirstOpenDoc},
-      {PropFirstOpenBook, FmPropFirstOpenBook},
-      {PropNextOpenBook, FmPropNextOpenBook},
       {PropHostDirectory, FmPropHostDirectory},
       {PropSessionDisplaying, FmPropSessionDisplaying},
       {PropName, FmPropName},

@@ -16,10 +16,6 @@ enum HostProp : int32_t {
   PropFirstOpenDoc = 53,
   PropHostDirectory = 89,      // string, no trailing separator
   PropSessionDisplaying = 92,  // int 0/1
-  // The open books, read to tell an open book from any other id. The codes
-  // are the offline host's own; the editor's must be put here when they differ.
-  PropFirstOpenBook = 3000,  // session
-  PropNextOpenBook = 3001,   // book
   // Document (PropName is its path)
   PropName = 20,
   PropTextSelection = 109,  // range

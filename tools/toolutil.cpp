@@ -310,16 +310,15 @@ uint32_t FindListDocument(const char *heading) {
   return 0;
 }
 
-// Whether the id stands in the chain of open documents or books.
-static int IsInOpenChain(uint32_t id, int32_t first, int32_t next) {
-  if (!id) return 0;
-  for (uint32_t open = HostGetId(0, 0, first); open; open = HostGetId(0, open, next))
-    if (open == id) return 1;
+int IsOpenDocument(uint32_t document) {
+  if (!document) return 0;
+  for (uint32_t open = HostGetId(0, 0, PropFirstOpenDoc); open;
+       open = HostGetId(0, open, PropNextOpenDoc))
+    if (open == document) return 1;
   return 0;
 }
 
-int IsOpenDocument(uint32_t document) {
-  return IsInOpenChain(document, PropFirstOpenDoc, PropNextOpenDoc);
-}
-
-int IsOpenBook(uint32_t book) { return IsInOpenChain(book, PropFirstOpenBook, PropNextOpenBook); }
+// Books are the only objects with components: any other object, and a closed
+// book, reads its first component as 0. A book without files is passed over
+// too, which costs nothing, since a book command would find nothing in it.
+int IsOpenBook(uint32_t book) { return book && HostGetId(0, book, PropFirstComponent) != 0; }

@@ -104,7 +104,7 @@ uint32_t FindListDocument(const char *heading);
 uint32_t FindListTable(uint32_t document, const char *heading);
 // 1 when the document is among the session's open documents.
 int IsOpenDocument(uint32_t document);
-// 1 when the book is among the session's open books.
+// 1 when the id names an open book that has files.
 int IsOpenBook(uint32_t book);
 
 // The text of the first paragraph of a row's first cell (column 0) or of
