@@ -79,6 +79,9 @@ TEST(NameIndex, RemovedEntriesLeaveMarkersThatAreReusedOrDropped) {
   NameIndexAdd(&index, names[3].c_str(), 33);  // back into its own marker's slot
   EXPECT_EQ(Shape(index), (std::vector<uint32_t>{16, 7, 7}));
   NameIndexAdd(&index, names[7].c_str(), 7);
+  NameIndexRemove(&index, "Format 7");  // and in a full table too: it needs no room
+  NameIndexAdd(&index, names[7].c_str(), 77);
+  EXPECT_EQ(Shape(index), (std::vector<uint32_t>{16, 8, 8}));
   for (int i = 0; i < 8; i++) NameIndexRemove(&index, names[i].c_str());
   EXPECT_EQ(Shape(index), (std::vector<uint32_t>{16, 0, 8}));
   for (int i = 0; i < 8; i++) EXPECT_FALSE(NameIndexFind(&index, names[i].c_str(), nullptr));
@@ -150,6 +153,17 @@ TEST(NameIndex, WithoutMemoryTheIndexHasNoTable) {
     EXPECT_FALSE(NameIndexFind(&index, "Format 0", nullptr));
     NameIndexFree(&index);
   }
+  // Renumbering a name of a full table needs no room.
+  NameIndex index;
+  ASSERT_EQ(NameIndexInit(&index, 0), 0);
+  for (int i = 0; i < 8; i++) NameIndexAdd(&index, names[i].c_str(), i);
+  MemFailAfter(0);
+  EXPECT_EQ(NameIndexAdd(&index, names[7].c_str(), 70), 0);
+  MemFailAfter(-1);
+  uint32_t value = 0;
+  EXPECT_TRUE(NameIndexFind(&index, "Format 7", &value));
+  EXPECT_EQ(value, 70u);
+  NameIndexFree(&index);
 }
 
 }  // namespace

@@ -108,13 +108,17 @@ int NameIndexFind(const NameIndex *index, const char *name, uint32_t *value) {
 int NameIndexAdd(NameIndex *index, const char *name, uint32_t value) {
   assert(IsSound(index));
   if (!index->capacity || !name) return -1;
-  if ((index->used + 1) * 2 > index->capacity &&
-      (index->capacity >= kLargestCapacity || Rehash(index, index->capacity * 2) != 0)) {
-    NameIndexFree(index);
-    return -1;
-  }
   bool found;
   uint32_t slot = ProbeSlot(index, name, &found);
+  // Only a new entry in an empty slot adds to the load; renumbering a name, or
+  // taking a removed entry's slot, needs no room.
+  if (!found && !index->names[slot] && (index->used + 1) * 2 > index->capacity) {
+    if (index->capacity >= kLargestCapacity || Rehash(index, index->capacity * 2) != 0) {
+      NameIndexFree(index);
+      return -1;
+    }
+    slot = ProbeSlot(index, name, &found);
+  }
   if (!found) {
     if (!index->names[slot]) index->used++;  // a reused marker was counted already
     index->count++;

@@ -38,11 +38,12 @@ void NameIndexFree(NameIndex *index);
 // Returns 1 and the name's number in *value (when value is not null), or 0
 // when the name is absent or the index has no table.
 int NameIndexFind(const NameIndex *index, const char *name, uint32_t *value);
-// Adds a name with its number, or renumbers a name already there. Returns 0,
-// or -1 for a null name, an index without a table, or when the table could
-// not grow: the index is then left without a table, because an index that
-// misses a name would give wrong answers, and the caller falls back on its
-// own list.
+// Adds a name with its number, or renumbers a name already there. Only a new
+// name that finds no removed entry's slot to take adds to the load, and may
+// make the table grow. Returns 0, or -1 for a null name, an index without a
+// table, or when the table could not grow: the index is then left without a
+// table, because an index that misses a name would give wrong answers, and
+// the caller falls back on its own list.
 int NameIndexAdd(NameIndex *index, const char *name, uint32_t value);
 // Removes the name when it is there.
 void NameIndexRemove(NameIndex *index, const char *name);
