@@ -72,6 +72,28 @@ TEST(IndexedList, WithoutMemoryTheListAnswersTheSame) {
   }
 }
 
+// Removing a name that stands twice takes out its first occurrence only: the
+// list still holds the name, and the index says so as the list does.
+TEST(IndexedList, RemovingARepeatedNameLeavesItsLaterCopy) {
+  for (int failAfter : {0, -1}) {  // without and with the index
+    StrList *list = MakeList({"A", "B", "A", "C", "A"});
+    IndexedList indexed;
+    MemFailAfter(failAfter);
+    IndexedListInit(&indexed, list);
+    MemFailAfter(-1);
+    IndexedListRemove(&indexed, "A");
+    EXPECT_EQ(Items(list), (Strings{"B", "A", "C", "A"}));
+    EXPECT_TRUE(IndexedListHas(&indexed, "A")) << failAfter;
+    IndexedListRemove(&indexed, "A");
+    EXPECT_TRUE(IndexedListHas(&indexed, "A")) << failAfter;
+    IndexedListRemove(&indexed, "A");
+    EXPECT_FALSE(IndexedListHas(&indexed, "A")) << failAfter;
+    EXPECT_EQ(Items(list), (Strings{"B", "C"}));
+    IndexedListRelease(&indexed);
+    StrListFree(list);
+  }
+}
+
 // An add that fails leaves the list as it was; one whose index entry fails
 // still answers through the list.
 TEST(IndexedList, AnAddWithoutMemory) {

@@ -52,9 +52,18 @@ int IndexedListAdd(IndexedList *indexed, const char *name) {
   return 0;
 }
 
+// The index pointed at the removed copy; a later copy takes its place, at
+// the position it has once the first is gone. It is looked for before the
+// removal, since `name` may be the very string the list frees.
 void IndexedListRemove(IndexedList *indexed, const char *name) {
-  int at = StrListFind(indexed->list, name);
+  StrList *list = indexed->list;
+  int at = StrListFind(list, name);
   if (at < 0) return;
-  NameIndexRemove(&indexed->index, name);  // before the list frees the string it points at
-  StrListRemove(indexed->list, (uint32_t)at);
+  uint32_t later = (uint32_t)at + 1;
+  while (later < StrListCount(list) && !StrEqual(StrListGet(list, later), name)) later++;
+  const char *copy = StrListGet(list, later);  // null when there is none
+  NameIndexRemove(&indexed->index, name);
+  StrListRemove(list, (uint32_t)at);
+  if (copy && NameIndexHasTable(&indexed->index))
+    NameIndexAdd(&indexed->index, copy, later - 1);  // on failure the list answers
 }

@@ -35,6 +35,6 @@ int IndexedListPosition(const IndexedList *indexed, const char *name);
 // Appends a copy of the name to the list and indexes it. Returns 0, or -1
 // when the list could not take it (the list is then unchanged).
 int IndexedListAdd(IndexedList *indexed, const char *name);
-// Removes the first occurrence of the name from the list, and the name from
-// the index.
+// Removes the first occurrence of the name from the list; a later copy of
+// the name keeps it in the index, numbered by its new position.
 void IndexedListRemove(IndexedList *indexed, const char *name);
