@@ -45,17 +45,17 @@ const ListTableCommand kRenameFromTable = {RenameListHeading, kRenameListMissing
 }  // namespace
 
 int CreateRenameDocument(uint32_t document) {
-  return CreateNameListDocument(&RenameListShape, document, 0);
+  return CreateNameListDocument(&RenameListShape, document, DocumentCommand);
 }
 
 int CreateRenameDocumentBook(uint32_t book) {
-  return CreateNameListDocument(&RenameListShape, book, 1);
+  return CreateNameListDocument(&RenameListShape, book, BookCommand);
 }
 
 int RenameVariableFormats(uint32_t document) {
-  return RunListTableCommand(&kRenameFromTable, document, 0);
+  return RunListTableCommand(&kRenameFromTable, document, DocumentCommand);
 }
 
 int RenameVariableFormatsBook(uint32_t book) {
-  return RunListTableCommand(&kRenameFromTable, book, 1);
+  return RunListTableCommand(&kRenameFromTable, book, BookCommand);
 }
