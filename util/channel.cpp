@@ -1,6 +1,7 @@
 // Buffered file channels over ChannelStreamC, and the path alias table.
 #include "util/channel.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "util/channelstream.h"
@@ -8,7 +9,20 @@
 
 // ---- Path aliases ------------------------------------------------------------
 
-static StrList *aliasNames, *aliasReplacements;  // parallel lists
+// Parallel lists: the replacement of aliasNames[i] is aliasReplacements[i].
+// Both exist, or neither (an empty table holds no memory).
+static StrList *aliasNames, *aliasReplacements;
+
+[[maybe_unused]] static bool AliasTableIsSound(void) {
+  if (!aliasNames || !aliasReplacements) return !aliasNames && !aliasReplacements;
+  return aliasNames->count == aliasReplacements->count && aliasNames->count > 0;
+}
+
+static void AliasTableFreeWhenEmpty(void) {
+  if (StrListCount(aliasNames)) return;
+  StrListFreeRef(&aliasNames);
+  StrListFreeRef(&aliasReplacements);
+}
 
 int PathAliasSet(const char *name, const char *replacement) {
   if (!name || !replacement) return -1;
@@ -18,10 +32,14 @@ int PathAliasSet(const char *name, const char *replacement) {
   }
   int index = StrListFind(aliasNames, name);
   if (index >= 0) return StrListReplace(aliasReplacements, replacement, (uint32_t)index);
-  if (StrListAppend(aliasReplacements, replacement)) return -1;
-  if (StrListAppend(aliasNames, name) == 0) return 0;
-  StrListRemove(aliasReplacements, aliasReplacements->count - 1);
-  return -1;
+  int result = -1;
+  if (StrListAppend(aliasReplacements, replacement) == 0) {
+    result = StrListAppend(aliasNames, name);
+    if (result != 0) StrListRemove(aliasReplacements, aliasReplacements->count - 1);
+  }
+  AliasTableFreeWhenEmpty();  // also a half-made table of a failed first set
+  assert(AliasTableIsSound());
+  return result;
 }
 
 void PathAliasRemove(const char *name) {
@@ -29,13 +47,12 @@ void PathAliasRemove(const char *name) {
   if (index < 0) return;
   StrListRemove(aliasNames, (uint32_t)index);
   StrListRemove(aliasReplacements, (uint32_t)index);
-  if (aliasNames->count == 0) {  // an empty table holds no memory
-    StrListFreeRef(&aliasNames);
-    StrListFreeRef(&aliasReplacements);
-  }
+  AliasTableFreeWhenEmpty();
+  assert(AliasTableIsSound());
 }
 
 const char *PathAliasLookup(const char *name) {
+  assert(AliasTableIsSound());
   int index = StrListFind(aliasNames, name);
   return index >= 0 ? StrListGet(aliasReplacements, (uint32_t)index) : name;
 }
