@@ -1,11 +1,12 @@
-// "List Variable Format Usage" (command 8) on books of 50 and 500 files.
-// Besides the time, the counters tell whether memory grows with the number
-// of files: the most documents open at once during the walk, the heap in use
-// at each file (sampled when the status line changes) above what it was
-// before the command, and what is left in use after it. The host's own
-// object table, which keeps a slot for every object it ever made, is
-// counted apart (host_table_kb), and its record of every status line shown
-// is emptied as the walk goes; the rest is the walk's.
+// "List Variable Format Usage" of the book window (CommandListUsageBook) on
+// books of 50 and 500 files. Besides the time, the counters tell whether
+// memory grows with the number of files: the most documents open at once
+// during the walk, the heap in use at each file (sampled when the status
+// line changes) above what it was before the command, and what is left in
+// use after it. The host's own object table, which keeps a slot for every
+// object it ever made, is counted apart (host_table_kb), and its record of
+// every status line shown is emptied as the walk goes; the rest is the
+// walk's.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -14,6 +15,7 @@
 
 #include "inprocess.h"
 #include "runtime/callbacks.h"
+#include "tools/commands.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ void ListBook(benchmark::State &state) {
   for (auto _ : state) {
     sampler.base = mallinfo2().uordblks;
     sampler.baseTable = sampler.TableBytes();
-    ClientCommand(8);
+    ClientCommand(CommandListUsageBook);
     state.PauseTiming();
     while (s->firstOpenDoc) FmClose(s, s->firstOpenDoc);  // the output document
     left = sampler.Above();

@@ -366,6 +366,31 @@ TEST_F(ChannelTest, Aliases) {
   EXPECT_EQ(PathAliasSet(nullptr, "x"), -1);
 }
 
+// A set that runs out of memory changes nothing, and a later set works. The
+// first set makes the two lists (the record, then the item array, whose
+// failure is fatal) and copies the replacement and then the name; a later
+// one only copies.
+TEST(ChannelAliases, ASetWithoutMemoryChangesNothing) {
+  struct Case {
+    const char *kept;  // an alias set before, or null
+    int failAfter;
+  } cases[] = {{nullptr, 0}, {nullptr, 2}, {nullptr, 4}, {nullptr, 5}, {"K", 0}, {"K", 1}};
+  for (const Case &c : cases) {
+    if (c.kept) {
+      ASSERT_EQ(PathAliasSet("kept", c.kept), 0);
+    }
+    MemFailAfter(c.failAfter);
+    EXPECT_EQ(PathAliasSet("a", "A"), -1) << c.failAfter;
+    MemFailAfter(-1);
+    EXPECT_STREQ(PathAliasLookup("a"), "a") << c.failAfter;
+    EXPECT_STREQ(PathAliasLookup("kept"), c.kept ? c.kept : "kept") << c.failAfter;
+    EXPECT_EQ(PathAliasSet("a", "A"), 0) << c.failAfter;
+    EXPECT_STREQ(PathAliasLookup("a"), "A") << c.failAfter;
+    PathAliasRemove("a");
+    PathAliasRemove("kept");
+  }
+}
+
 TEST_F(ChannelTest, NetworkResources) {
   Path *path = PathFromPlatformString("http://h/doc.fm");
   EXPECT_EQ(ChannelOpen(path, "r"), nullptr);  // no network to fetch it from

@@ -8,7 +8,18 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const int32_t kAllCommands[] = {2, 3, 4, 5, 7, 1, 6, 1000, 8, 14, 15, 9, 10, 11, 12, 13};
+const CommandNumber kBookCommands[] = {
+    CommandListUsageBook, CommandListUsageBookIndividual, CommandListUsageBookByName,
+    CommandDeleteUnusedBook, CommandCreateKeepListBook, CommandRemoveNonlistBook,
+    CommandCreateRenameTableBook, CommandRenameBook,
+};
+const CommandNumber kAllCommands[] = {
+    CommandListUsage, CommandDeleteUnused, CommandCreateKeepList, CommandRemoveNonlist,
+    CommandCreateRenameTable, CommandRename, CommandReport, CommandAbout,
+    CommandListUsageBook, CommandListUsageBookIndividual, CommandListUsageBookByName,
+    CommandDeleteUnusedBook, CommandCreateKeepListBook, CommandRemoveNonlistBook,
+    CommandCreateRenameTableBook, CommandRenameBook,
+};
 
 struct BadInput : Plugin {
   void SetUp() override { Initialize(); }
@@ -29,31 +40,31 @@ TEST_F(BadInput, OddTablesAreReadCellByCell) {
   uint32_t more = FmAddParagraph(s, lastCell, "CellBody");
   FmTextLoc after;
   FmAddText(s, keep, FmTextLoc{more, 0}, "C", &after);
-  FmHostCommand(host, 5);
+  FmHostCommand(host, CommandRemoveNonlist);
   EXPECT_EQ(FormatNames(doc), (Strings{"A", "D"}));
 
   uint32_t rename = OpenDocOf("/x/rename.fm", {}, {});
   FmBuildTable(s, rename, "Format A", {{"Original Name"}, {"A"}, {"D"}});  // one column
-  FmHostCommand(host, 1);
+  FmHostCommand(host, CommandRename);
   EXPECT_EQ(FormatNames(doc), (Strings{"A", "D"}));
 }
 
 TEST_F(BadInput, AFormatNameOfTenThousandBytes) {
   std::string huge(10000, 'N');
   uint32_t doc = Activate(OpenDocOf("/x/huge.fm", {huge, "Short"}, {huge}));
-  EXPECT_NE(Output(2).find("[Body] " + huge + "\n"), std::string::npos);
-  EXPECT_NE(Output(6).find("[Heading1] " + huge + "\n"), std::string::npos);
+  EXPECT_NE(Output(CommandListUsage).find("[Body] " + huge + "\n"), std::string::npos);
+  EXPECT_NE(Output(CommandReport).find("[Heading1] " + huge + "\n"), std::string::npos);
   s->choiceAnswers = {2};
   std::vector<uint32_t> before = OpenDocuments();
-  FmHostCommand(host, 7);  // a rename table listing it, filled in by the user
+  FmHostCommand(host, CommandCreateRenameTable);  // a rename table listing it, filled in by the user
   uint32_t list = NewDocuments(before).at(0);
   uint32_t row = FmFind(s, FmFind(s, FmFindDoc(s, list)->data->tables.first)->children.first)->next;
   uint32_t second = FmFind(s, FmFind(s, row)->children.first)->next;
   FmTextLoc after;
   FmAddText(s, list, FmTextLoc{FmFind(s, second)->children.first, 0}, (huge + "2").c_str(), &after);
-  FmHostCommand(host, 1);
+  FmHostCommand(host, CommandRename);
   EXPECT_EQ(FormatNames(doc), (Strings{huge + "2", "Short"}));
-  FmHostCommand(host, 3);
+  FmHostCommand(host, CommandDeleteUnused);
   EXPECT_EQ(FormatNames(doc), Strings{huge + "2"});
 }
 
@@ -65,10 +76,10 @@ TEST_F(BadInput, NamesWithEveryFrameRomanByte) {
   uint32_t doc = Activate(OpenDocOf("/x/bytes.fm", {printable, "Plain"}, {}));
   uint32_t id;
   FmAddVariableFormat(s, doc, control.c_str(), "", 0, &id);
-  EXPECT_NE(Output(2).find("[Body] " + printable + "\n"), std::string::npos);
+  EXPECT_NE(Output(CommandListUsage).find("[Body] " + printable + "\n"), std::string::npos);
   s->choiceAnswers = {2};
-  FmHostCommand(host, 4);  // a keep list of every format
-  FmHostCommand(host, 5);
+  FmHostCommand(host, CommandCreateKeepList);  // a keep list of every format
+  FmHostCommand(host, CommandRemoveNonlist);
   EXPECT_EQ(FormatNames(doc).size(), 2u);  // "\n" in a name ends its cell's first paragraph
   EXPECT_EQ(FormatNames(doc)[0], printable);
   for (int32_t command : kAllCommands) FmHostCommand(host, command);
@@ -78,7 +89,7 @@ TEST_F(BadInput, BooksThatCannotBeWalked) {
   std::string longPath = "/x/" + std::string(5000, 'p') + ".fm";
   Activate(BookOf("/x/Odd.book", {"/x/missing.fm", longPath, "Empty/", "end", "", "/x/also.fm"}));
   s->choiceAnswers = {1};
-  for (int32_t command : {8, 14, 15, 9, 10, 11, 12, 13}) FmHostCommand(host, command);
+  for (int32_t command : kBookCommands) FmHostCommand(host, command);
   EXPECT_NE(s->console.find("Could not open file:Z:\\x\\missing.fm\n"), std::string::npos);
   EXPECT_NE(s->console.find("Could not open file:\n"), std::string::npos);  // a file with no path
   EXPECT_NE(s->console.find("Could not open file:Z:\\x\\ppp"), std::string::npos);
@@ -93,7 +104,9 @@ TEST_F(BadInput, CancelledListBoxesEndTheCommandAtOnce) {
   Activate(BookOf("/x/B.book", {}));
   FmBuildActivate(s, s->firstOpenDoc);
   s->choiceDefault = -1;
-  for (int32_t command : {4, 7, 10, 12}) EXPECT_EQ(Output(command), "") << command;
+  for (int32_t command : {CommandCreateKeepList, CommandCreateRenameTable,
+                          CommandCreateKeepListBook, CommandCreateRenameTableBook})
+    EXPECT_EQ(Output(command), "") << command;
   EXPECT_EQ(s->choices.size(), 4u);
   EXPECT_EQ(log.find("status"), std::string::npos);  // nothing was scanned
 }

@@ -33,7 +33,7 @@ struct Commands : Plugin {
 TEST_F(Commands, UsageOfOneDocument) {
   Activate(OpenDocOf("/c/ch1.fm", {"zeta", "Alpha", "beta", "Foo", "foo", "*Page Count"},
                      {"beta", "Foo", "Page Count"}));
-  EXPECT_EQ(Output(2),
+  EXPECT_EQ(Output(CommandListUsage),
             "[Heading1] ch1.fm\n"
             "[Heading2] Variable Formats Used:\n"
             "[Body] Foo\n"
@@ -49,7 +49,7 @@ TEST_F(Commands, UsageOfOneDocument) {
 
 TEST_F(Commands, UsageOfADocumentWithoutUserFormats) {
   Activate(OpenDocOf("/c/sys.fm", {"*Page Count"}, {"Page Count"}));
-  EXPECT_EQ(Output(2),
+  EXPECT_EQ(Output(CommandListUsage),
             "[Heading1] sys.fm\n"
             "[Heading2] Variable Formats Used:\n"
             "[Heading2] Variable Formats Not Used:\n"
@@ -67,7 +67,7 @@ struct BookListing : Commands {
 };
 
 TEST_F(BookListing, Merged) {
-  EXPECT_EQ(Output(8),
+  EXPECT_EQ(Output(CommandListUsageBook),
             "[Heading1] Manual.book\n"
             "[Heading2] Variable Formats Used:\n"
             "[Body] X\n"
@@ -84,7 +84,7 @@ TEST_F(BookListing, Merged) {
 }
 
 TEST_F(BookListing, Individual) {
-  EXPECT_EQ(Output(14),
+  EXPECT_EQ(Output(CommandListUsageBookIndividual),
             "[Heading1] Manual.book\n"
             "[Heading1] one.fm\n"
             "[Heading2] Variable Formats Used:\n"
@@ -101,7 +101,7 @@ TEST_F(BookListing, Individual) {
 }
 
 TEST_F(BookListing, ByName) {
-  EXPECT_EQ(Output(15),
+  EXPECT_EQ(Output(CommandListUsageBookByName),
             "[Heading1] Manual.book\n"
             "[Heading2] X\n"
             "[Body] one.fm\n"
@@ -118,7 +118,7 @@ TEST_F(Commands, TheBookWalkGoesThroughNestedContainersAndReportsWhatItCannotOpe
   for (const char *f : {"/w/A.fm", "/w/B.fm", "/w/C.fm", "/w/D.fm"}) FileOf(f, {"F"}, {});
   Activate(BookOf("/w/Nested.book", {"/w/A.fm", "Part/", "/w/B.fm", "Sub/", "/w/C.fm", "end",
                                      "/w/gone.fm", "end", "Empty/", "end", "/w/D.fm"}));
-  EXPECT_EQ(Output(14).substr(0, 40), "[Heading1] Nested.book\n[Heading1] A.fm\n[");
+  EXPECT_EQ(Output(CommandListUsageBookIndividual).substr(0, 40), "[Heading1] Nested.book\n[Heading1] A.fm\n[");
   EXPECT_EQ(log,
             "status 0 0: Examining: A.fm\n"
             "status 0 0: Examining: B.fm\n"
@@ -134,7 +134,7 @@ TEST_F(Commands, TheBookWalkGoesThroughNestedContainersAndReportsWhatItCannotOpe
 
 TEST_F(Commands, AnUnopenableFileStillGetsItsSection) {
   Activate(BookOf("/w/Lost.book", {"/w/gone.fm"}));
-  EXPECT_EQ(Output(14),
+  EXPECT_EQ(Output(CommandListUsageBookIndividual),
             "[Heading1] Lost.book\n"
             "[Heading1] Untitled\n"
             "[Heading2] Variable Formats Used:\n"
@@ -143,14 +143,14 @@ TEST_F(Commands, AnUnopenableFileStillGetsItsSection) {
 }
 
 TEST_F(Commands, BookCommandsWithoutABookWorkOnNoFiles) {
-  EXPECT_EQ(Output(8),
+  EXPECT_EQ(Output(CommandListUsageBook),
             "[Heading1] \n"
             "[Heading2] Variable Formats Used:\n"
             "[Heading2] Variable Formats Not Used:\n"
             "[Heading2] \n");
-  EXPECT_EQ(Output(15), "[Heading1] \n[Heading1] \n");
+  EXPECT_EQ(Output(CommandListUsageBookByName), "[Heading1] \n[Heading1] \n");
   Activate(BookOf("/w/Empty.book", {}));
-  EXPECT_EQ(Output(9), "");
+  EXPECT_EQ(Output(CommandDeleteUnusedBook), "");
   EXPECT_EQ(log,
             "status 0 0: \n"
             "alert 1 0: Are you sure you want to delete unused variable formats for all files in "
@@ -163,9 +163,9 @@ TEST_F(Commands, BookCommandsWithoutABookWorkOnNoFiles) {
 TEST_F(Commands, DeleteUnusedFormatsOfADocument) {
   uint32_t doc = Activate(OpenDocOf("/d/a.fm", {"Used", "Foo", "foo", "*Page Count"}, {"Used", "foo"}));
   s->alertAnswers = {1};
-  EXPECT_EQ(Output(3), "");
+  EXPECT_EQ(Output(CommandDeleteUnused), "");
   EXPECT_EQ(FormatNames(doc), (Strings{"Used", "Foo", "foo", "Page Count"}));
-  FmHostCommand(host, 3);
+  FmHostCommand(host, CommandDeleteUnused);
   EXPECT_EQ(FormatNames(doc), (Strings{"Used", "foo", "Page Count"}));
   EXPECT_EQ(log,
             "alert 1 1: Are you sure you want to delete unused variable formats?\n"
@@ -180,14 +180,14 @@ TEST_F(Commands, DeleteUnusedFormatsOfABookJudgedOverTheWholeBook) {
   FileOf("/d/C.fm", {"Kept"}, {"Kept"});
   Activate(BookOf("/d/Book.book", {"/d/A.fm", "/d/B.fm", "/d/C.fm"}));
   s->alertAnswers = {1};
-  FmHostCommand(host, 9);  // declined: every file opened and closed once, nothing saved
+  FmHostCommand(host, CommandDeleteUnusedBook);  // declined: every file opened and closed once, nothing saved
   EXPECT_EQ(log,
             "status 0 0: Examining: A.fm\nstatus 0 0: Examining: B.fm\n"
             "status 0 0: Examining: C.fm\nstatus 0 0: \n"
             "alert 1 1: Are you sure you want to delete unused variable formats for all files in "
             "the book?\n");
   log.clear();
-  FmHostCommand(host, 9);
+  FmHostCommand(host, CommandDeleteUnusedBook);
   EXPECT_EQ(FormatsOnDisk("/d/A.fm"), Strings{"Shared"});
   EXPECT_EQ(FormatsOnDisk("/d/B.fm"), (Strings{"Shared", "UsedB"}));
   EXPECT_EQ(FormatsOnDisk("/d/C.fm"), Strings{"Kept"});
@@ -234,7 +234,7 @@ TEST_F(KeepList, CreateTheListInEachForm) {
   };
   for (const Case &c : cases) {
     s->choiceAnswers = {c.choice};
-    std::string out = Output(4);
+    std::string out = Output(CommandCreateKeepList);
     EXPECT_EQ(out.substr(0, strlen(c.table)), c.table) << c.choice;
     EXPECT_EQ(s->choices.back().title, "Choose a list type");
     EXPECT_EQ(s->choices.back().items,
@@ -242,16 +242,16 @@ TEST_F(KeepList, CreateTheListInEachForm) {
     EXPECT_EQ(s->choices.back().defaultIndex, -1);
   }
   s->choiceAnswers = {-1};
-  EXPECT_EQ(Output(4), "");  // cancelled: nothing made
+  EXPECT_EQ(Output(CommandCreateKeepList), "");  // cancelled: nothing made
 }
 
 TEST_F(KeepList, AnEmptyUsedListGetsOneEmptyRowForEachChoice) {
   uint32_t none = Activate(OpenDocOf("/k/none.fm", {"B", "A"}, {}));
   (void)none;
   s->choiceAnswers = {1};
-  EXPECT_NE(Output(4).find("1 heading, 1 body"), std::string::npos);
+  EXPECT_NE(Output(CommandCreateKeepList).find("1 heading, 1 body"), std::string::npos);
   s->choiceAnswers = {2};
-  std::string all = Output(4);
+  std::string all = Output(CommandCreateKeepList);
   EXPECT_NE(all.find("1 heading, 3 body"), std::string::npos);
   EXPECT_NE(all.find("| A               |\n    | B               |\n    |                 |"),
             std::string::npos)
@@ -263,11 +263,11 @@ TEST_F(KeepList, TheBookFormScansEveryFileAndNoneForEmpty) {
   FileOf("/k/two.fm", {"Y"}, {"Y"});
   Activate(BookOf("/k/K.book", {"/k/one.fm", "/k/two.fm"}));
   s->choiceAnswers = {0};
-  Output(10);
+  Output(CommandCreateKeepListBook);
   EXPECT_EQ(log.find("status"), std::string::npos);  // "Empty" opens no file
   s->choiceAnswers = {2};
   log.clear();
-  std::string all = Output(10);
+  std::string all = Output(CommandCreateKeepListBook);
   EXPECT_NE(all.find("| X               |\n    | Y               |\n    | W               |"),
             std::string::npos)
       << all;
@@ -277,15 +277,15 @@ TEST_F(KeepList, TheBookFormScansEveryFileAndNoneForEmpty) {
 
 TEST_F(KeepList, RemoveWhatTheListDoesNotName) {
   s->alertAnswers = {};
-  FmHostCommand(host, 5);
+  FmHostCommand(host, CommandRemoveNonlist);
   EXPECT_EQ(log, "alert 3 0: The list of variable formats to keep could not be found.\n");
   uint32_t list = OpenDocOf("/k/keep.fm", {}, {});
   FmBuildTable(s, list, "Format A", {{"Formats to Keep", "Notes"}, {"Alpha", "zeta"}, {"beta "}});
   log.clear();
   s->alertAnswers = {1};
-  FmHostCommand(host, 5);
+  FmHostCommand(host, CommandRemoveNonlist);
   EXPECT_EQ(FormatNames(doc), (Strings{"zeta", "Alpha", "beta", "Page Count"}));
-  FmHostCommand(host, 5);
+  FmHostCommand(host, CommandRemoveNonlist);
   EXPECT_EQ(log,
             "alert 1 1: Are you sure you want to keep only the variable formats listed?\n"
             "alert 1 0: Are you sure you want to keep only the variable formats listed?\n");
@@ -306,7 +306,7 @@ TEST_F(KeepList, RemoveAcrossABookThatHoldsItsOwnKeepList) {
   ASSERT_EQ(FmOpen(s, Client("/k/two.fm").c_str(), &mine), 0);
   ASSERT_EQ(FmOpen(s, Client("/k/keep.fm").c_str(), &list), 0);
   Activate(BookOf("/k/K.book", {"/k/one.fm", "/k/keep.fm", "/k/two.fm"}));
-  FmHostCommand(host, 11);
+  FmHostCommand(host, CommandRemoveNonlistBook);
   EXPECT_EQ(log,
             "alert 1 0: Are you sure you want to keep only the variable formats listed?\n"
             "status 0 0: Processing: one.fm\n"
@@ -326,7 +326,7 @@ TEST_F(KeepList, RemoveAcrossABookThatHoldsItsOwnKeepList) {
 TEST_F(Commands, CreateTheRenameDocument) {
   Activate(OpenDocOf("/r/a.fm", {"Old", "Unused"}, {"Old"}));
   s->choiceAnswers = {2};
-  EXPECT_EQ(Output(7),
+  EXPECT_EQ(Output(CommandCreateRenameTable),
             "[Body] [table]\n"
             "  table \"Format A\": 1 heading, 2 body, 0 footing rows; column widths 144pt 144pt\n"
             "    | Original Name | New Name |\n"
@@ -336,12 +336,12 @@ TEST_F(Commands, CreateTheRenameDocument) {
   FileOf("/r/one.fm", {"B"}, {"B"});
   Activate(BookOf("/r/R.book", {"/r/one.fm"}));
   s->choiceAnswers = {1};
-  EXPECT_NE(Output(12).find("    | B             |          |\n"), std::string::npos);
+  EXPECT_NE(Output(CommandCreateRenameTableBook).find("    | B             |          |\n"), std::string::npos);
 }
 
 TEST_F(Commands, RenameFromTheTable) {
   uint32_t doc = Activate(OpenDocOf("/r/a.fm", {"Old", "Other", "Blank"}, {"Old"}));
-  FmHostCommand(host, 1);
+  FmHostCommand(host, CommandRename);
   EXPECT_EQ(log, "alert 3 0: The list of variable formats to convert could not be found.\n");
   uint32_t list = OpenDocOf("/r/list.fm", {}, {});
   FmBuildTable(s, list, "Format A",
@@ -349,8 +349,8 @@ TEST_F(Commands, RenameFromTheTable) {
                 {"Other ", "X"}});
   s->alertAnswers = {1};
   log.clear();
-  FmHostCommand(host, 1);
-  FmHostCommand(host, 1);
+  FmHostCommand(host, CommandRename);
+  FmHostCommand(host, CommandRename);
   EXPECT_EQ(log,
             "alert 1 1: Are you sure you want to rename the variable formats?\n"
             "alert 1 0: Are you sure you want to rename the variable formats?\n");
@@ -365,11 +365,11 @@ TEST_F(Commands, RenameAcrossABookSavesEveryFile) {
   FmBuildTable(s, list, "Format A", {{"Original Name", "New Name"}, {"Old", "New"}});
   Activate(BookOf("/r/R.book", {"/r/one.fm", "/r/two.fm"}));
   s->alertAnswers = {1};
-  FmHostCommand(host, 13);
+  FmHostCommand(host, CommandRenameBook);
   EXPECT_EQ(log, "alert 1 1: Are you sure you want to rename the variable formats for all files "
                  "in the book?\n");
   log.clear();
-  FmHostCommand(host, 13);
+  FmHostCommand(host, CommandRenameBook);
   EXPECT_EQ(log,
             "alert 1 0: Are you sure you want to rename the variable formats for all files in "
             "the book?\n"
@@ -385,7 +385,7 @@ TEST_F(Commands, TheReport) {
   uint32_t doc = OpenDocOf("/rep/a.fm", {"beta", "*Page Count"}, {});
   FmFind(s, FmFindDoc(s, doc)->data->variableFormats.first)->text = "";
   Activate(doc);
-  EXPECT_EQ(Output(6),
+  EXPECT_EQ(Output(CommandReport),
             "[Heading1] Page Count\n"
             "[Body] Type: System Variable \n"
             "[Body] Definition: def \n"
@@ -406,10 +406,10 @@ TEST_F(Commands, AFileTheUserHadOpenWithChangesIsNotClosed) {
   FmBuildParagraph(s, mine, "Body", "my unsaved words");
   FmMarkModified(s, mine);
   Activate(BookOf("/o/O.book", {"/o/one.fm"}));
-  Output(8);
+  Output(CommandListUsageBook);
   ASSERT_TRUE(FmFindDoc(s, mine));
   EXPECT_TRUE(FmFindDoc(s, mine)->data->modified);
-  FmHostCommand(host, 9);  // saving walk: saved with the command's change, still open
+  FmHostCommand(host, CommandDeleteUnusedBook);  // saving walk: saved with the command's change, still open
   ASSERT_TRUE(FmFindDoc(s, mine));
   EXPECT_EQ(FormatNames(mine), Strings{"A"});
   EXPECT_FALSE(FmFindDoc(s, mine)->data->modified);

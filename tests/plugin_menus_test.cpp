@@ -138,7 +138,7 @@ TEST_F(Menus, TheSubmenuTakesItsPlaceAmongExistingTools) {
 
 TEST_F(Menus, TheAboutNoteNeedsNoDocument) {
   Initialize();
-  FmHostCommand(host, 1000);
+  FmHostCommand(host, CommandAbout);
   FmHostMessage(host, "QuillonAbout");
   ASSERT_EQ(s->alerts.size(), 2u);
   for (const FmAlertRecord &alert : s->alerts) {
@@ -153,7 +153,9 @@ TEST_F(Menus, DocumentCommandsWantADocument) {
   Initialize();
   BookOf("/m/Manual.book", {});
   FmBuildActivate(s, s->firstOpenBook);
-  for (int32_t command : {1, 2, 3, 4, 5, 6, 7}) {
+  for (int32_t command : {CommandRename, CommandListUsage, CommandDeleteUnused,
+                          CommandCreateKeepList, CommandRemoveNonlist, CommandReport,
+                          CommandCreateRenameTable}) {
     log.clear();
     FmHostCommand(host, command);
     EXPECT_EQ(log, "alert 2 0: Please open a document first.\n") << command;
@@ -205,22 +207,22 @@ struct Messages : Plugin {
 
 TEST_F(Messages, EachNameRunsItsCommand) {
   const std::pair<const char *, int32_t> names[] = {
-      {"QuillonAbout", 1000},
-      {"ListVariableFormatUsage", 2},
-      {"ListVariableFormatUsageBook", 8},
-      {"ListVariableFormatUsageBookIndvidual", 14},
-      {"ListVariableFormatUsageBookByName", 15},
-      {"DeleteUnusedVariableFormats", 3},
-      {"DeleteUnusedVariableFormatsBook", 9},
-      {"CreateVariableFormatList", 4},
-      {"CreateConversionDocument", 7},
-      {"CreateVariableFormatListBook", 10},
-      {"CreateConversionDocumentBook", 12},
-      {"RemoveNonlistVariableFormats", 5},
-      {"RemoveNonlistVariableFormatsBook", 11},
-      {"ConvertVariableFormatsDoc", 1},
-      {"ConvertVariableFormatsBook", 13},
-      {"GenerateVariableFormatsReport", 6},
+      {"QuillonAbout", CommandAbout},
+      {"ListVariableFormatUsage", CommandListUsage},
+      {"ListVariableFormatUsageBook", CommandListUsageBook},
+      {"ListVariableFormatUsageBookIndvidual", CommandListUsageBookIndividual},
+      {"ListVariableFormatUsageBookByName", CommandListUsageBookByName},
+      {"DeleteUnusedVariableFormats", CommandDeleteUnused},
+      {"DeleteUnusedVariableFormatsBook", CommandDeleteUnusedBook},
+      {"CreateVariableFormatList", CommandCreateKeepList},
+      {"CreateConversionDocument", CommandCreateRenameTable},
+      {"CreateVariableFormatListBook", CommandCreateKeepListBook},
+      {"CreateConversionDocumentBook", CommandCreateRenameTableBook},
+      {"RemoveNonlistVariableFormats", CommandRemoveNonlist},
+      {"RemoveNonlistVariableFormatsBook", CommandRemoveNonlistBook},
+      {"ConvertVariableFormatsDoc", CommandRename},
+      {"ConvertVariableFormatsBook", CommandRenameBook},
+      {"GenerateVariableFormatsReport", CommandReport},
   };
   std::string idle = ByNumber(0);
   std::map<std::string, int32_t> seen;

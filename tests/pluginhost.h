@@ -13,6 +13,7 @@
 #include "host/face.h"
 #include "host/paths.h"
 #include "icu_setup.h"
+#include "tools/commands.h"
 
 struct Plugin : ::testing::Test {
   FmSession *s = nullptr;

@@ -74,59 +74,6 @@ TEST(CompareNames, SortsByteWiseCapitalsFirst) {
   MemFree(b);
 }
 
-TEST(NameIndex, FindsAddsRemovesAndGrows) {
-  NameIndex index;
-  ASSERT_EQ(NameIndexInit(&index, 0), 0);
-  std::vector<std::string> names;
-  for (int i = 0; i < 1000; i++) names.push_back("Format " + std::to_string(i));
-  for (int i = 0; i < 1000; i++) ASSERT_EQ(NameIndexAdd(&index, names[i].c_str(), i), 0);
-  uint32_t value = 0;
-  EXPECT_TRUE(NameIndexFind(&index, "Format 999", &value));
-  EXPECT_EQ(value, 999u);
-  EXPECT_FALSE(NameIndexFind(&index, "format 999", nullptr));  // exact bytes
-  for (int i = 0; i < 1000; i += 2) NameIndexRemove(&index, names[i].c_str());
-  for (int i = 0; i < 1000; i++)
-    EXPECT_EQ(NameIndexFind(&index, names[i].c_str(), nullptr), i % 2) << i;
-  for (int i = 0; i < 1000; i += 2) ASSERT_EQ(NameIndexAdd(&index, names[i].c_str(), i + 1), 0);
-  EXPECT_TRUE(NameIndexFind(&index, "Format 0", &value));
-  EXPECT_EQ(value, 1u);
-  NameIndexFree(&index);
-  EXPECT_FALSE(NameIndexFind(&index, "Format 1", nullptr));
-}
-
-TEST(NameIndex, AListKeepsTheFirstPositionOfARepeatedName) {
-  StrList *list = MakeList({"A", "B", "A", ""});
-  IndexedList indexed;
-  IndexedListInit(&indexed, list);
-  EXPECT_EQ(IndexedListPosition(&indexed, "A"), 0);
-  EXPECT_EQ(IndexedListPosition(&indexed, "B"), 1);
-  EXPECT_EQ(IndexedListPosition(&indexed, nullptr), 3);  // null is the empty name, as in StrEqual
-  EXPECT_EQ(IndexedListPosition(&indexed, "C"), -1);
-  IndexedListRelease(&indexed);
-  StrListFree(list);
-}
-
-// Whether the index could be had or not, the answers are the list's.
-TEST(NameIndex, WithoutMemoryTheListAnswersTheSame) {
-  for (int failAfter : {0, 1, 2, 3, -1}) {
-    StrList *list = MakeList({"Foo", "foo", "Bar"});
-    IndexedList indexed;
-    MemFailAfter(failAfter);
-    IndexedListInit(&indexed, list);
-    MemFailAfter(-1);
-    EXPECT_TRUE(IndexedListHas(&indexed, "Foo")) << failAfter;
-    EXPECT_FALSE(IndexedListHas(&indexed, "FOO")) << failAfter;
-    IndexedListRemove(&indexed, "Foo");
-    EXPECT_FALSE(IndexedListHas(&indexed, "Foo")) << failAfter;
-    EXPECT_TRUE(IndexedListHas(&indexed, "foo")) << failAfter;
-    IndexedListAdd(&indexed, "Baz");
-    EXPECT_TRUE(IndexedListHas(&indexed, "Baz")) << failAfter;
-    EXPECT_EQ(Items(list), (Strings{"foo", "Bar", "Baz"})) << failAfter;
-    IndexedListRelease(&indexed);
-    StrListFree(list);
-  }
-}
-
 // ---- Host text and names -----------------------------------------------------------------
 
 TEST(TextItemsToString, JoinsTheStringItemsOnly) {

@@ -5,6 +5,7 @@
 #include "runtime/propval.h"
 #include "tools/hostdoc.h"
 #include "tools/toolutil.h"
+#include "util/idlist.h"
 #include "util/memstr.h"
 
 const char StatusExamining[] = "Examining: ";
@@ -23,40 +24,28 @@ struct OpenParam {
 const OpenParam kBookFileOpenParams[] = {{5, 0},  {2, 0},  {3, 1},  {23, 1}, {28, 1},
                                          {22, 1}, {25, 1}, {36, 3}, {24, 11}};
 
-// The documents open before a file's open. When they cannot be noted, every
-// document counts as already open: a document is then left open rather than
-// closed with changes the user may not have saved.
-struct OpenDocumentSet {
-  uint32_t count, capacity;
-  uint32_t *ids;
+// The documents open before a file's open. When they cannot all be noted,
+// every document counts as already open: a document is then left open
+// rather than closed with changes the user may not have saved.
+struct OpenDocuments {
+  IdList ids;
   bool known;
 };
 
-OpenDocumentSet NoteOpenDocuments() {
-  OpenDocumentSet set = {0, 0, nullptr, true};
+OpenDocuments NoteOpenDocuments() {
+  OpenDocuments open = {{}, true};
   for (uint32_t document = HostGetId(0, 0, PropFirstOpenDoc); document;
        document = HostGetId(0, document, PropNextOpenDoc)) {
-    if (set.count == set.capacity) {
-      uint32_t capacity = set.capacity ? set.capacity * 2 : 8;
-      uint32_t *ids = static_cast<uint32_t *>(
-          capacity < 0x10000000u ? MemRealloc(set.ids, capacity * sizeof(uint32_t), 0) : nullptr);
-      if (!ids) {
-        set.known = false;
-        break;
-      }
-      set.ids = ids;
-      set.capacity = capacity;
+    if (IdListAppend(&open.ids, document) != 0) {
+      open.known = false;
+      break;
     }
-    set.ids[set.count++] = document;
   }
-  return set;
+  return open;
 }
 
-bool WasOpen(const OpenDocumentSet &set, uint32_t document) {
-  if (!set.known) return true;
-  for (uint32_t i = 0; i < set.count; i++)
-    if (set.ids[i] == document) return true;
-  return false;
+bool WasOpen(const OpenDocuments &open, uint32_t document) {
+  return !open.known || IdListHas(&open.ids, document);
 }
 
 // Opens the file with the book's parameters: the document, or 0.
@@ -87,7 +76,7 @@ void ShowOnStatusLine(uint32_t book, const char *prefix, const char *path) {
 void VisitFile(uint32_t book, uint32_t component, const char *statusPrefix, WalkStep step,
                void *context, VisitMode mode, uint32_t passOver) {
   char *path = HostGetString(book, component, PropName);
-  OpenDocumentSet before = NoteOpenDocuments();
+  OpenDocuments before = NoteOpenDocuments();
   uint32_t document = OpenBookFile(path);
   ShowOnStatusLine(book, statusPrefix, path);
   if (!document || document != passOver) {
@@ -97,7 +86,7 @@ void VisitFile(uint32_t book, uint32_t component, const char *statusPrefix, Walk
     if (mode == SavingVisit) finished = document ? HostSaveFile(document, path, 0) : 0;
     if (finished && !keepOpen) HostCloseDocument(finished, CloseDiscarding);
   }
-  MemFree(before.ids);
+  IdListFree(&before.ids);
   MemFree(path);
 }
 

@@ -1,6 +1,8 @@
 // Client entry points, menus and command dispatch.
 #include "tools/commands.h"
 
+#include <cassert>
+
 #include "runtime/callbacks.h"
 #include "runtime/client.h"
 #include "runtime/hostapi.h"
@@ -21,11 +23,8 @@ const char AboutText[] =
 
 namespace {
 
-const int32_t kAboutCommand = 1000;
 const char kNoDocument[] = "Please open a document first.";
 const char kSubmenuLabel[] = "Variables";
-
-enum CommandScope { DocumentCommand, BookCommand, SessionCommand };
 
 typedef int (*CommandRun)(uint32_t target);
 
@@ -34,98 +33,94 @@ int ShowAbout(uint32_t) {
   return 1;
 }
 
+// One row per command: its menu entry (tag and label), the message name other
+// clients send for it, what it works on and its logic. A message is matched
+// against the names in the order of the rows; "Indvidual" is the name other
+// clients send.
 struct Command {
-  int32_t number;
+  CommandNumber number;
   const char *tag, *label;
+  const char *message;
   CommandScope scope;
   CommandRun run;
 };
 
 const Command kCommands[] = {
-    {2, "ListVariableUsage", "List Variable Format Usage", DocumentCommand,
-     ListVariableFormatUsage},
-    {3, "DeleteUnusedVariables", "Delete Unused Variable Formats", DocumentCommand,
-     DeleteUnusedVariableFormats},
-    {4, "CreateVariableList", "Create Variable Format List", DocumentCommand,
-     CreateVariableFormatList},
-    {5, "RemoveNonlistVariables", "Remove Non-list Variable Formats", DocumentCommand,
-     RemoveNonlistVariableFormats},
-    {7, "CreateRenameDocument", "Create Rename Document", DocumentCommand, CreateRenameDocument},
-    {1, "RenameVariablesInDoc", "Rename Variable Formats", DocumentCommand, RenameVariableFormats},
-    {6, "GenerateVariableReport", "Generate Variable Format Report", DocumentCommand,
-     GenerateVariableFormatReport},
-    {kAboutCommand, "QuillonAbout", "About Quillon...", SessionCommand, ShowAbout},
-    {8, "ListVariableUsageBook", "List Variable Format Usage", BookCommand,
-     ListVariableFormatUsageBook},
-    {14, "ListVariableFormatUsageBookIndFiles", "List Variable Format Usage - Individual",
-     BookCommand, ListVariableFormatUsageBookIndividual},
-    {15, "ListVariableFormatUsageBookByFormat", "List Variable Format Usage - By Name",
-     BookCommand, ListVariableFormatUsageBookByName},
-    {9, "DeleteUnusedVariablesBook", "Delete Unused Variable Formats", BookCommand,
-     DeleteUnusedVariableFormatsBook},
-    {10, "CreateVariableListBook", "Create Variable Format List", BookCommand,
-     CreateVariableFormatListBook},
-    {11, "RemoveNonlistVariablesBook", "Remove Non-list Variable Formats", BookCommand,
-     RemoveNonlistVariableFormatsBook},
-    {12, "CreateRenameDocumentBook", "Create Rename Document", BookCommand,
-     CreateRenameDocumentBook},
-    {13, "RenameVariablesBook", "Rename Variable Formats", BookCommand, RenameVariableFormatsBook},
+    {CommandAbout, "QuillonAbout", "About Quillon...", "QuillonAbout", SessionCommand, ShowAbout},
+    {CommandListUsage, "ListVariableUsage", "List Variable Format Usage", "ListVariableFormatUsage",
+     DocumentCommand, ListVariableFormatUsage},
+    {CommandListUsageBook, "ListVariableUsageBook", "List Variable Format Usage",
+     "ListVariableFormatUsageBook", BookCommand, ListVariableFormatUsageBook},
+    {CommandListUsageBookIndividual, "ListVariableFormatUsageBookIndFiles",
+     "List Variable Format Usage - Individual", "ListVariableFormatUsageBookIndvidual", BookCommand,
+     ListVariableFormatUsageBookIndividual},
+    {CommandListUsageBookByName, "ListVariableFormatUsageBookByFormat",
+     "List Variable Format Usage - By Name", "ListVariableFormatUsageBookByName", BookCommand,
+     ListVariableFormatUsageBookByName},
+    {CommandDeleteUnused, "DeleteUnusedVariables", "Delete Unused Variable Formats",
+     "DeleteUnusedVariableFormats", DocumentCommand, DeleteUnusedVariableFormats},
+    {CommandDeleteUnusedBook, "DeleteUnusedVariablesBook", "Delete Unused Variable Formats",
+     "DeleteUnusedVariableFormatsBook", BookCommand, DeleteUnusedVariableFormatsBook},
+    {CommandCreateKeepList, "CreateVariableList", "Create Variable Format List",
+     "CreateVariableFormatList", DocumentCommand, CreateVariableFormatList},
+    {CommandCreateRenameTable, "CreateRenameDocument", "Create Rename Document",
+     "CreateConversionDocument", DocumentCommand, CreateRenameDocument},
+    {CommandCreateKeepListBook, "CreateVariableListBook", "Create Variable Format List",
+     "CreateVariableFormatListBook", BookCommand, CreateVariableFormatListBook},
+    {CommandCreateRenameTableBook, "CreateRenameDocumentBook", "Create Rename Document",
+     "CreateConversionDocumentBook", BookCommand, CreateRenameDocumentBook},
+    {CommandRemoveNonlist, "RemoveNonlistVariables", "Remove Non-list Variable Formats",
+     "RemoveNonlistVariableFormats", DocumentCommand, RemoveNonlistVariableFormats},
+    {CommandRemoveNonlistBook, "RemoveNonlistVariablesBook", "Remove Non-list Variable Formats",
+     "RemoveNonlistVariableFormatsBook", BookCommand, RemoveNonlistVariableFormatsBook},
+    {CommandRename, "RenameVariablesInDoc", "Rename Variable Formats", "ConvertVariableFormatsDoc",
+     DocumentCommand, RenameVariableFormats},
+    {CommandRenameBook, "RenameVariablesBook", "Rename Variable Formats",
+     "ConvertVariableFormatsBook", BookCommand, RenameVariableFormatsBook},
+    {CommandReport, "GenerateVariableReport", "Generate Variable Format Report",
+     "GenerateVariableFormatsReport", DocumentCommand, GenerateVariableFormatReport},
 };
 
-struct Message {
-  const char *text;
-  int32_t command;
-};
-
-// Tested in this order; "Indvidual" is the name other clients send.
-const Message kMessages[] = {
-    {"QuillonAbout", 1000},
-    {"ListVariableFormatUsage", 2},
-    {"ListVariableFormatUsageBook", 8},
-    {"ListVariableFormatUsageBookIndvidual", 14},
-    {"ListVariableFormatUsageBookByName", 15},
-    {"DeleteUnusedVariableFormats", 3},
-    {"DeleteUnusedVariableFormatsBook", 9},
-    {"CreateVariableFormatList", 4},
-    {"CreateConversionDocument", 7},
-    {"CreateVariableFormatListBook", 10},
-    {"CreateConversionDocumentBook", 12},
-    {"RemoveNonlistVariableFormats", 5},
-    {"RemoveNonlistVariableFormatsBook", 11},
-    {"ConvertVariableFormatsDoc", 1},
-    {"ConvertVariableFormatsBook", 13},
-    {"GenerateVariableFormatsReport", 6},
-};
-
-// A submenu entry: a command by number, or a separator by name.
+// A submenu entry: a command, or a separator by name.
 struct MenuEntry {
-  int32_t command;
-  const char *separator;
+  CommandNumber command;
+  const char *separator;  // null for a command
 };
+
+constexpr MenuEntry Entry(CommandNumber command) { return {command, nullptr}; }
+constexpr MenuEntry Separator(const char *name) { return {CommandNumber{}, name}; }
 
 const MenuEntry kDocumentEntries[] = {
-    {2, nullptr},  {3, nullptr}, {0, "Separator1"}, {4, nullptr},
-    {5, nullptr},  {0, "Separator2"}, {7, nullptr}, {1, nullptr},
-    {0, "Separator3"}, {6, nullptr}, {0, "Separator6"}, {kAboutCommand, nullptr},
+    Entry(CommandListUsage), Entry(CommandDeleteUnused), Separator("Separator1"),
+    Entry(CommandCreateKeepList), Entry(CommandRemoveNonlist), Separator("Separator2"),
+    Entry(CommandCreateRenameTable), Entry(CommandRename), Separator("Separator3"),
+    Entry(CommandReport), Separator("Separator6"),
+    Entry(CommandAbout),
 };
 
 const MenuEntry kBookEntries[] = {
-    {8, nullptr},  {14, nullptr}, {15, nullptr}, {9, nullptr},
-    {0, "Separator1"}, {10, nullptr}, {11, nullptr}, {0, "Separator2"},
-    {12, nullptr}, {13, nullptr}, {0, "Separator3"}, {kAboutCommand, nullptr},
+    Entry(CommandListUsageBook), Entry(CommandListUsageBookIndividual),
+    Entry(CommandListUsageBookByName), Entry(CommandDeleteUnusedBook), Separator("Separator1"),
+    Entry(CommandCreateKeepListBook), Entry(CommandRemoveNonlistBook), Separator("Separator2"),
+    Entry(CommandCreateRenameTableBook), Entry(CommandRenameBook), Separator("Separator3"),
+    Entry(CommandAbout),
 };
 
+// One window's submenu; its entries name commands of its scope, and the
+// About command.
 struct MenuSide {
   const char *toolsTag, *mainMenu, *submenuTag;
+  CommandScope scope;
   const MenuEntry *entries;
   uint32_t count;
   bool definesAbout;  // the book side adds the document side's About command
 };
 
-const MenuSide kDocumentSide = {"KWTools", "!MakerMainMenu", "Quillon", kDocumentEntries,
+const MenuSide kDocumentSide = {"KWTools", "!MakerMainMenu", "Quillon", DocumentCommand,
+                                kDocumentEntries,
                                 sizeof kDocumentEntries / sizeof kDocumentEntries[0], true};
-const MenuSide kBookSide = {"KWToolsBook", "!BookMainMenu", "QuillonBook", kBookEntries,
-                            sizeof kBookEntries / sizeof kBookEntries[0], false};
+const MenuSide kBookSide = {"KWToolsBook", "!BookMainMenu", "QuillonBook", BookCommand,
+                            kBookEntries, sizeof kBookEntries / sizeof kBookEntries[0], false};
 
 const Command *FindCommand(int32_t number) {
   for (const Command &command : kCommands)
@@ -171,13 +166,14 @@ void BuildSubmenu(const MenuSide &side, uint32_t *about) {
     const MenuEntry &entry = side.entries[i];
     if (entry.separator) {
       HostAddCommandToMenu(submenu, HostGetNamedObject(0, KindMenuSeparator, entry.separator));
-    } else if (entry.command == kAboutCommand && !side.definesAbout) {
+    } else if (entry.command == CommandAbout && !side.definesAbout) {
       HostAddCommandToMenu(submenu, *about);
     } else {
       const Command *command = FindCommand(entry.command);
+      assert(command && (command->scope == side.scope || command->scope == SessionCommand));
       uint32_t id =
           HostDefineAndAddCommand(command->number, submenu, command->tag, command->label, "");
-      if (entry.command == kAboutCommand) *about = id;
+      if (entry.command == CommandAbout) *about = id;
     }
   }
   HostAddMenuToMenu(tools, submenu);
@@ -275,9 +271,9 @@ void ClientNotify(int32_t notification, uint32_t, const char *text, int32_t) {
   if (notification != NoteClientMessage) return;
   ReadPendingId(text, "SetDocId", &PendingDocId);
   ReadPendingId(text, "SetBookId", &PendingBookId);
-  for (const Message &message : kMessages) {
-    if (StrEqual(text, message.text)) {
-      ClientCommand(message.command);
+  for (const Command &command : kCommands) {
+    if (StrEqual(text, command.message)) {
+      ClientCommand(command.number);
       return;
     }
   }

@@ -13,5 +13,5 @@
 void DeleteUnusedFormats(uint32_t document, StrList *notUsed);
 
 // The commands; each answers 1 when it ran to its end.
-int DeleteUnusedVariableFormats(uint32_t document);  // 3
-int DeleteUnusedVariableFormatsBook(uint32_t book);  // 9
+int DeleteUnusedVariableFormats(uint32_t document);  // CommandDeleteUnused
+int DeleteUnusedVariableFormatsBook(uint32_t book);  // CommandDeleteUnusedBook

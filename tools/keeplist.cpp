@@ -64,22 +64,23 @@ const ListTableCommand kRemoveNonList = {KeepListHeading, kKeepListMissing, kCon
 
 }  // namespace
 
-int RunListTableCommand(const ListTableCommand *command, uint32_t target, int book) {
+int RunListTableCommand(const ListTableCommand *command, uint32_t target, CommandScope scope) {
   uint32_t listDocument = FindListDocument(command->heading);
   if (!listDocument) {
     HostAlert(command->missingWarning, AlertWarning);
     return 1;
   }
   ListTableWalk walk = {command, listDocument, FindListTable(listDocument, command->heading)};
-  if (HostAlert(book ? command->confirmBook : command->confirmDocument, AlertConfirm) != 0) return 1;
-  if (book)
+  const char *confirm = scope == BookCommand ? command->confirmBook : command->confirmDocument;
+  if (HostAlert(confirm, AlertConfirm) != 0) return 1;
+  if (scope == BookCommand)
     WalkBookFiles(target, StatusProcessing, ListTableStepOnFile, &walk, SavingVisit, listDocument);
   else
     command->apply(target, listDocument, walk.table);
   return 1;
 }
 
-int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book) {
+int CreateNameListDocument(const NameListShape *shape, uint32_t target, CommandScope scope) {
   int32_t choice;
   if (ChooseListType(&choice) != 0) return 0;
   uint32_t table;
@@ -90,7 +91,7 @@ int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book
     return 1;
   }
   UsageLists lists = UsageListsNew();
-  if (book)
+  if (scope == BookCommand)
     WalkBookFiles(target, StatusExamining, UsageScanStep, &lists, ReadOnlyVisit, 0);
   else
     CollectVariableFormatUsage(target, lists.used, lists.notUsed);
@@ -118,17 +119,17 @@ void RemoveNonListFormats(uint32_t document, uint32_t listDocument, uint32_t tab
 }
 
 int CreateVariableFormatList(uint32_t document) {
-  return CreateNameListDocument(&KeepListShape, document, 0);
+  return CreateNameListDocument(&KeepListShape, document, DocumentCommand);
 }
 
 int CreateVariableFormatListBook(uint32_t book) {
-  return CreateNameListDocument(&KeepListShape, book, 1);
+  return CreateNameListDocument(&KeepListShape, book, BookCommand);
 }
 
 int RemoveNonlistVariableFormats(uint32_t document) {
-  return RunListTableCommand(&kRemoveNonList, document, 0);
+  return RunListTableCommand(&kRemoveNonList, document, DocumentCommand);
 }
 
 int RemoveNonlistVariableFormatsBook(uint32_t book) {
-  return RunListTableCommand(&kRemoveNonList, book, 1);
+  return RunListTableCommand(&kRemoveNonList, book, BookCommand);
 }

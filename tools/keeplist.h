@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "tools/commands.h"
+
 // The shape of a list table: its columns and heading cells.
 struct NameListShape {
   int32_t columns;  // 1 or 2
@@ -18,11 +20,11 @@ extern const char KeepListHeading[];       // "Formats to Keep"
 
 // Asks for the list type ("Empty", "Variable Formats in Use", "All Variable
 // Formats") and writes the table into the output document, naming the
-// formats of the document or (book set) of every file of the book. 0 when
-// the command ends at once (the box was cancelled, or the output document
-// has no insertion point), 1 when it ran to its end (also when the host
-// made no table).
-int CreateNameListDocument(const NameListShape *shape, uint32_t target, int book);
+// formats of the target: a document (DocumentCommand) or every file of a
+// book (BookCommand). 0 when the command ends at once (the box was
+// cancelled, or the output document has no insertion point), 1 when it ran
+// to its end (also when the host made no table).
+int CreateNameListDocument(const NameListShape *shape, uint32_t target, CommandScope scope);
 
 // Deletes from the document every variable format, system formats
 // included, whose name is in no row's first cell of table T in document L
@@ -45,11 +47,12 @@ struct ListTableCommand {
   ListTableStep apply;
 };
 
-// Answers 1: the command always runs to its end.
-int RunListTableCommand(const ListTableCommand *command, uint32_t target, int book);
+// Applies the table to the target, a document (DocumentCommand) or the files
+// of a book (BookCommand). Answers 1: the command always runs to its end.
+int RunListTableCommand(const ListTableCommand *command, uint32_t target, CommandScope scope);
 
 // The commands; each answers 1 when it ran to its end.
-int CreateVariableFormatList(uint32_t document);      // 4
-int CreateVariableFormatListBook(uint32_t book);      // 10
-int RemoveNonlistVariableFormats(uint32_t document);  // 5
-int RemoveNonlistVariableFormatsBook(uint32_t book);  // 11
+int CreateVariableFormatList(uint32_t document);  // CommandCreateKeepList
+int CreateVariableFormatListBook(uint32_t book);  // CommandCreateKeepListBook
+int RemoveNonlistVariableFormats(uint32_t document);  // CommandRemoveNonlist
+int RemoveNonlistVariableFormatsBook(uint32_t book);  // CommandRemoveNonlistBook

@@ -4,6 +4,7 @@
 #include "runtime/hostapi.h"
 #include "tools/hostdoc.h"
 #include "tools/toolutil.h"
+#include "util/indexedlist.h"
 
 const char RenameListHeading[] = "Original Name";
 const NameListShape RenameListShape = {2, {RenameListHeading, "New Name"}};
@@ -44,17 +45,17 @@ const ListTableCommand kRenameFromTable = {RenameListHeading, kRenameListMissing
 }  // namespace
 
 int CreateRenameDocument(uint32_t document) {
-  return CreateNameListDocument(&RenameListShape, document, 0);
+  return CreateNameListDocument(&RenameListShape, document, DocumentCommand);
 }
 
 int CreateRenameDocumentBook(uint32_t book) {
-  return CreateNameListDocument(&RenameListShape, book, 1);
+  return CreateNameListDocument(&RenameListShape, book, BookCommand);
 }
 
 int RenameVariableFormats(uint32_t document) {
-  return RunListTableCommand(&kRenameFromTable, document, 0);
+  return RunListTableCommand(&kRenameFromTable, document, DocumentCommand);
 }
 
 int RenameVariableFormatsBook(uint32_t book) {
-  return RunListTableCommand(&kRenameFromTable, book, 1);
+  return RunListTableCommand(&kRenameFromTable, book, BookCommand);
 }

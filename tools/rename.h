@@ -20,7 +20,7 @@ extern const char RenameListHeading[];       // "Original Name"
 void RenameFormatsFromTable(uint32_t document, uint32_t listDocument, uint32_t table);
 
 // The commands; each answers 1 when it ran to its end.
-int CreateRenameDocument(uint32_t document);      // 7
-int CreateRenameDocumentBook(uint32_t book);      // 12
-int RenameVariableFormats(uint32_t document);     // 1
-int RenameVariableFormatsBook(uint32_t book);     // 13
+int CreateRenameDocument(uint32_t document);  // CommandCreateRenameTable
+int CreateRenameDocumentBook(uint32_t book);  // CommandCreateRenameTableBook
+int RenameVariableFormats(uint32_t document);  // CommandRename
+int RenameVariableFormatsBook(uint32_t book);  // CommandRenameBook

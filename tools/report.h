@@ -8,5 +8,5 @@
 // The Type and Definition lines of one format.
 void WriteFormatReportEntry(uint32_t document, uint32_t format, uint32_t output);
 
-// Command 6; answers 1 when it ran to its end.
+// CommandReport; answers 1 when it ran to its end.
 int GenerateVariableFormatReport(uint32_t document);

@@ -6,6 +6,7 @@
 #include "runtime/hostapi.h"
 #include "runtime/propval.h"
 #include "tools/hostdoc.h"
+#include "util/indexedlist.h"
 #include "util/path.h"
 #include "util/print.h"
 
@@ -14,69 +15,6 @@ const char ListMemoryMessage[] = "Couldn't allocate string list memory\n";
 namespace {
 
 const char kUntitled[] = "Untitled";
-const uint32_t kIndexMinimum = 16;  // slots of the smallest index
-
-// ---- The name index ----------------------------------------------------------------
-// Open addressing with linear probing. A removed entry leaves a marker that
-// lookups step over and adds reuse; the table grows at half load.
-
-const char kRemovedMark = 0;
-const char *const kRemoved = &kRemovedMark;
-
-uint32_t HashName(const char *name) {
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (const unsigned char *c = (const unsigned char *)(name ? name : ""); *c; c++)
-    hash = (hash ^ *c) * 16777619u;
-  return hash;
-}
-
-// The slot that holds the name, or the slot where it would go (the first
-// removed marker on its way, else the empty slot that ends the probe).
-uint32_t ProbeSlot(const NameIndex *index, const char *name, bool *found) {
-  uint32_t mask = index->capacity - 1, slot = HashName(name) & mask, reusable = UINT32_MAX;
-  for (;; slot = (slot + 1) & mask) {
-    const char *at = index->names[slot];
-    if (!at) break;
-    if (at == kRemoved) {
-      if (reusable == UINT32_MAX) reusable = slot;
-    } else if (StrEqual(at, name)) {
-      *found = true;
-      return slot;
-    }
-  }
-  *found = false;
-  return reusable != UINT32_MAX ? reusable : slot;
-}
-
-int Rehash(NameIndex *index, uint32_t capacity) {
-  NameIndex grown = {};
-  grown.names = static_cast<const char **>(MemCalloc(capacity, sizeof(char *), 0));
-  grown.values = static_cast<uint32_t *>(MemCalloc(capacity, sizeof(uint32_t), 0));
-  if (!grown.names || !grown.values) {
-    MemFree(grown.names);
-    MemFree(grown.values);
-    return -1;
-  }
-  grown.capacity = capacity;
-  for (uint32_t i = 0; i < index->capacity; i++) {
-    const char *name = index->names[i];
-    if (!name || name == kRemoved) continue;
-    bool found;
-    uint32_t slot = ProbeSlot(&grown, name, &found);
-    grown.names[slot] = name;
-    grown.values[slot] = index->values[i];
-    grown.used++;
-  }
-  NameIndexFree(index);
-  *index = grown;
-  return 0;
-}
-
-uint32_t CapacityFor(uint32_t expected) {
-  uint32_t capacity = kIndexMinimum;
-  while (capacity / 2 <= expected && capacity < 0x40000000u) capacity *= 2;
-  return capacity;
-}
 
 }  // namespace
 
@@ -114,94 +52,6 @@ int AppendName(StrList *list, const char *name) {
   if (StrListAppend(list, name) == 0) return 0;
   ReportListMemory();
   return -1;
-}
-
-int NameIndexInit(NameIndex *index, uint32_t expected) {
-  *index = NameIndex{};
-  return Rehash(index, CapacityFor(expected));
-}
-
-void NameIndexFree(NameIndex *index) {
-  MemFree(index->names);
-  MemFree(index->values);
-  *index = NameIndex{};
-}
-
-int NameIndexFind(const NameIndex *index, const char *name, uint32_t *value) {
-  if (!index->capacity) return 0;
-  bool found;
-  uint32_t slot = ProbeSlot(index, name, &found);
-  if (found && value) *value = index->values[slot];
-  return found;
-}
-
-int NameIndexAdd(NameIndex *index, const char *name, uint32_t value) {
-  if (!index->capacity || !name) return -1;
-  if ((index->used + 1) * 2 > index->capacity && Rehash(index, index->capacity * 2) != 0) {
-    NameIndexFree(index);  // an index missing a name would give wrong answers
-    return -1;
-  }
-  bool found;
-  uint32_t slot = ProbeSlot(index, name, &found);
-  if (!found && !index->names[slot]) index->used++;  // a reused marker was counted already
-  index->names[slot] = name;
-  index->values[slot] = value;
-  return 0;
-}
-
-void NameIndexRemove(NameIndex *index, const char *name) {
-  if (!index->capacity) return;
-  bool found;
-  uint32_t slot = ProbeSlot(index, name, &found);
-  if (found) index->names[slot] = kRemoved;
-}
-
-int NameIndexAddList(NameIndex *index, const StrList *list) {
-  for (uint32_t i = 0; i < StrListCount(list); i++) {
-    const char *name = StrListGet(list, i);
-    if (!NameIndexFind(index, name, nullptr) && NameIndexAdd(index, name, i) != 0) return -1;
-  }
-  return 0;
-}
-
-void IndexedListInit(IndexedList *indexed, StrList *list) {
-  indexed->list = list;
-  if (NameIndexInit(&indexed->index, StrListCount(list)) != 0 ||
-      NameIndexAddList(&indexed->index, list) != 0)
-    NameIndexFree(&indexed->index);
-}
-
-void IndexedListRelease(IndexedList *indexed) { NameIndexFree(&indexed->index); }
-
-int IndexedListHas(const IndexedList *indexed, const char *name) {
-  if (indexed->index.capacity) return NameIndexFind(&indexed->index, name, nullptr);
-  return StrListFind(indexed->list, name) >= 0;
-}
-
-int IndexedListPosition(const IndexedList *indexed, const char *name) {
-  if (!indexed->index.capacity) return StrListFind(indexed->list, name);
-  uint32_t position;
-  return NameIndexFind(&indexed->index, name, &position) ? (int)position : -1;
-}
-
-int IndexedListAdd(IndexedList *indexed, const char *name) {
-  StrList *list = indexed->list;
-  // Room grows by half again rather than by one slot, so that a long list is
-  // not copied on every append; when that fails the append tries one slot.
-  if (list && list->count == list->capacity)
-    StrListReserve(list, list->capacity + list->capacity / 2 + 1);
-  if (AppendName(list, name) != 0) return -1;
-  uint32_t last = StrListCount(list) - 1;
-  if (indexed->index.capacity && !NameIndexFind(&indexed->index, name, nullptr))
-    NameIndexAdd(&indexed->index, StrListGet(list, last), last);
-  return 0;
-}
-
-void IndexedListRemove(IndexedList *indexed, const char *name) {
-  int at = StrListFind(indexed->list, name);
-  if (at < 0) return;
-  NameIndexRemove(&indexed->index, name);  // before the list frees the string it points at
-  StrListRemove(indexed->list, (uint32_t)at);
 }
 
 void DeleteFormatsByList(uint32_t document, StrList *names, int listed) {

@@ -1,7 +1,7 @@
-// What the commands share: growing strings, name lists and their order, a
-// membership index beside a name list, the text of a paragraph, the file
-// names shown for documents and books, and the search for the list tables
-// that the keep-list and rename commands read back.
+// What the commands share: growing strings, name lists and their order, the
+// text of a paragraph, the file names shown for documents and books, and the
+// search for the list tables that the keep-list and rename commands read
+// back.
 //
 // Strings are zero-terminated byte strings in the process encoding; those
 // returned as new belong to the caller (MemFree).
@@ -33,49 +33,6 @@ int CompareNames(const void *itemSlotA, const void *itemSlotB);
 // Appends a copy of name, writing ListMemoryMessage to the console when the
 // list cannot take it: 0, or -1 on failure.
 int AppendName(StrList *list, const char *name);
-
-// A hash set of names beside one or more lists, so that membership costs a
-// constant time instead of a walk over the list. The names are borrowed: a
-// name must stay in the index only while the string it points at lives.
-// Each entry carries a number (a row, a position) for the caller.
-struct NameIndex {
-  uint32_t capacity;  // slots, a power of two; 0 when the index could not be made
-  uint32_t used;      // live entries plus removed markers
-  const char **names;
-  uint32_t *values;
-};
-
-// An index sized for `expected` names: 0, or -1 when memory ran out, in
-// which case the index stays empty (capacity 0) and every add fails.
-int NameIndexInit(NameIndex *index, uint32_t expected);
-void NameIndexFree(NameIndex *index);
-// 1 and the entry's number in *value (when given), or 0 when absent.
-int NameIndexFind(const NameIndex *index, const char *name, uint32_t *value);
-// Adds a name, or renumbers one already there: 0, or -1 when memory ran out,
-// in which case the index is emptied (capacity 0) and the caller falls back
-// to the list itself.
-int NameIndexAdd(NameIndex *index, const char *name, uint32_t value);
-void NameIndexRemove(NameIndex *index, const char *name);
-// Adds every item of the list numbered by its position, the first position
-// of a name that stands in the list more than once: 0, or -1.
-int NameIndexAddList(NameIndex *index, const StrList *list);
-
-// A name list with its index. When the index cannot be had (memory ran out)
-// membership is looked up in the list itself, with the same answers.
-struct IndexedList {
-  StrList *list;  // borrowed
-  NameIndex index;
-};
-
-void IndexedListInit(IndexedList *indexed, StrList *list);
-void IndexedListRelease(IndexedList *indexed);  // the index only; the list stays
-int IndexedListHas(const IndexedList *indexed, const char *name);
-// The first position of the name in the list, or -1, as StrListFind gives
-// it. Right only for a list that nothing has been removed from.
-int IndexedListPosition(const IndexedList *indexed, const char *name);
-// Appends with AppendName: 0, or -1 when the name could not be added.
-int IndexedListAdd(IndexedList *indexed, const char *name);
-void IndexedListRemove(IndexedList *indexed, const char *name);
 
 // Deletes each variable format of the document whose name `names` holds
 // (listed 1) or does not hold (listed 0). A format whose name cannot be read

@@ -6,57 +6,27 @@
 #include "tools/hostdoc.h"
 #include "tools/output.h"
 #include "tools/toolutil.h"
+#include "util/idset.h"
+#include "util/indexedlist.h"
 
 namespace {
 
 const char kUsedCaption[] = "Variable Formats Used:";
 const char kNotUsedCaption[] = "Variable Formats Not Used:";
 
-// Format ids whose name the used list holds already: a later variable of
-// one of them, and the format itself in the walk over the formats, need no
-// name lookup (the name is still read, as every one is). A miss only costs
-// a lookup, so a set that cannot grow stays as it is. Ids are never 0,
-// which marks a free slot.
-struct FormatIdSet {
-  uint32_t capacity, count;  // capacity a power of two
-  uint32_t *ids;
-};
-
-uint32_t IdSlot(const FormatIdSet *set, uint32_t id) {
-  uint32_t mask = set->capacity - 1, slot = (id * 2654435761u) & mask;
-  while (set->ids[slot] && set->ids[slot] != id) slot = (slot + 1) & mask;
-  return slot;
+// Appends the name, reporting on the console when the list cannot take it.
+int AddName(IndexedList *list, const char *name) {
+  if (IndexedListAdd(list, name) == 0) return 0;
+  ReportListMemory();
+  return -1;
 }
 
-bool IdSetHas(const FormatIdSet *set, uint32_t id) {
-  return id && set->capacity && set->ids[IdSlot(set, id)] == id;
-}
-
-void IdSetAdd(FormatIdSet *set, uint32_t id) {
-  if (!id) return;
-  if ((set->count + 1) * 2 > set->capacity) {
-    uint32_t capacity = set->capacity ? set->capacity * 2 : 256;
-    uint32_t *ids = capacity < 0x10000000u
-                        ? static_cast<uint32_t *>(MemCalloc(capacity, sizeof(uint32_t), 0))
-                        : nullptr;
-    if (!ids) return;
-    FormatIdSet grown = {capacity, 0, ids};
-    for (uint32_t i = 0; i < set->capacity; i++) {
-      if (!set->ids[i]) continue;
-      grown.ids[IdSlot(&grown, set->ids[i])] = set->ids[i];
-      grown.count++;
-    }
-    MemFree(set->ids);
-    *set = grown;
-  }
-  uint32_t slot = IdSlot(set, id);
-  if (set->ids[slot]) return;
-  set->ids[slot] = id;
-  set->count++;
-}
-
+// `listed` holds the format ids whose name the used list holds already: a
+// later variable of one of them, and the format itself in the walk over the
+// formats, need no name lookup (the name is still read, as every one is). A
+// miss only costs a lookup, so a set that cannot grow stays as it is.
 void ScanVariables(uint32_t document, IndexedList *used, IndexedList *notUsed,
-                   FormatIdSet *listed) {
+                   IdSet *listed) {
   for (uint32_t variable = HostGetId(0, document, PropFirstVariable); variable;
        variable = HostGetId(document, variable, PropNextVariable)) {
     uint32_t format = HostGetId(document, variable, PropVariableFormat);
@@ -66,7 +36,7 @@ void ScanVariables(uint32_t document, IndexedList *used, IndexedList *notUsed,
       // A name stands in at most one list: one already used is in no other.
       bool inUsed = IndexedListHas(used, name);
       if (!inUsed) {
-        inUsed = IndexedListAdd(used, name) == 0;
+        inUsed = AddName(used, name) == 0;
         if (IndexedListHas(notUsed, name)) IndexedListRemove(notUsed, name);
       }
       if (inUsed) IdSetAdd(listed, format);
@@ -76,14 +46,14 @@ void ScanVariables(uint32_t document, IndexedList *used, IndexedList *notUsed,
 }
 
 void ScanFormats(uint32_t document, IndexedList *used, IndexedList *notUsed,
-                 const FormatIdSet *listed) {
+                 const IdSet *listed) {
   for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;
        format = HostGetId(document, format, PropNextVariableFormat)) {
     if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
     char *name = HostGetString(document, format, PropName);
     if (name && !IdSetHas(listed, format) && !IndexedListHas(used, name) &&
         !IndexedListHas(notUsed, name))
-      IndexedListAdd(notUsed, name);
+      AddName(notUsed, name);
     MemFree(name);
   }
 }
@@ -149,10 +119,10 @@ void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUs
     IndexedList usedList, notUsedList;
     IndexedListInit(&usedList, used);
     IndexedListInit(&notUsedList, notUsed);
-    FormatIdSet listed = {0, 0, nullptr};
+    IdSet listed = {};
     ScanVariables(document, &usedList, &notUsedList, &listed);
     ScanFormats(document, &usedList, &notUsedList, &listed);
-    MemFree(listed.ids);
+    IdSetFree(&listed);
     IndexedListRelease(&usedList);
     IndexedListRelease(&notUsedList);
     HostSetInt(0, document, PropDocScanSetting, scanSetting);

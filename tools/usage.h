@@ -28,7 +28,7 @@ void UsageScanStep(uint32_t document, void *lists);
 void WriteUsageLists(uint32_t output, const StrList *used, const StrList *notUsed);
 
 // The commands; each answers 1 when it ran to its end.
-int ListVariableFormatUsage(uint32_t document);           // 2
-int ListVariableFormatUsageBook(uint32_t book);           // 8
-int ListVariableFormatUsageBookIndividual(uint32_t book); // 14
-int ListVariableFormatUsageBookByName(uint32_t book);     // 15
+int ListVariableFormatUsage(uint32_t document);  // CommandListUsage
+int ListVariableFormatUsageBook(uint32_t book);  // CommandListUsageBook
+int ListVariableFormatUsageBookIndividual(uint32_t book);  // CommandListUsageBookIndividual
+int ListVariableFormatUsageBookByName(uint32_t book);  // CommandListUsageBookByName

@@ -1,6 +1,7 @@
 // Buffered file channels over ChannelStreamC, and the path alias table.
 #include "util/channel.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "util/channelstream.h"
@@ -8,7 +9,20 @@
 
 // ---- Path aliases ------------------------------------------------------------
 
-static StrList *aliasNames, *aliasReplacements;  // parallel lists
+// Parallel lists: the replacement of aliasNames[i] is aliasReplacements[i].
+// Both exist, or neither (an empty table holds no memory).
+static StrList *aliasNames, *aliasReplacements;
+
+[[maybe_unused]] static bool AliasTableIsSound(void) {
+  if (!aliasNames || !aliasReplacements) return !aliasNames && !aliasReplacements;
+  return aliasNames->count == aliasReplacements->count && aliasNames->count > 0;
+}
+
+static void AliasTableFreeWhenEmpty(void) {
+  if (StrListCount(aliasNames)) return;
+  StrListFreeRef(&aliasNames);
+  StrListFreeRef(&aliasReplacements);
+}
 
 int PathAliasSet(const char *name, const char *replacement) {
   if (!name || !replacement) return -1;
@@ -18,10 +32,14 @@ int PathAliasSet(const char *name, const char *replacement) {
   }
   int index = StrListFind(aliasNames, name);
   if (index >= 0) return StrListReplace(aliasReplacements, replacement, (uint32_t)index);
-  if (StrListAppend(aliasReplacements, replacement)) return -1;
-  if (StrListAppend(aliasNames, name) == 0) return 0;
-  StrListRemove(aliasReplacements, aliasReplacements->count - 1);
-  return -1;
+  int result = -1;
+  if (StrListAppend(aliasReplacements, replacement) == 0) {
+    result = StrListAppend(aliasNames, name);
+    if (result != 0) StrListRemove(aliasReplacements, aliasReplacements->count - 1);
+  }
+  AliasTableFreeWhenEmpty();  // also a half-made table of a failed first set
+  assert(AliasTableIsSound());
+  return result;
 }
 
 void PathAliasRemove(const char *name) {
@@ -29,13 +47,12 @@ void PathAliasRemove(const char *name) {
   if (index < 0) return;
   StrListRemove(aliasNames, (uint32_t)index);
   StrListRemove(aliasReplacements, (uint32_t)index);
-  if (aliasNames->count == 0) {  // an empty table holds no memory
-    StrListFreeRef(&aliasNames);
-    StrListFreeRef(&aliasReplacements);
-  }
+  AliasTableFreeWhenEmpty();
+  assert(AliasTableIsSound());
 }
 
 const char *PathAliasLookup(const char *name) {
+  assert(AliasTableIsSound());
   int index = StrListFind(aliasNames, name);
   return index >= 0 ? StrListGet(aliasReplacements, (uint32_t)index) : name;
 }
@@ -70,6 +87,25 @@ static bool StreamWriteAll(IStream *stream, const uint8_t *source, uint32_t coun
 }
 
 // ---- The buffer ------------------------------------------------------------------
+
+// An idle channel holds nothing; a reader holds `fill` bytes read ahead and
+// has handed out those before `position`; a writer holds `position` bytes.
+// Only a readable channel reads and only a writable one writes.
+[[maybe_unused]] static bool ChannelIsSound(const Channel *channel) {
+  const int16_t size = (int16_t)ChannelBufferSize;
+  if (!channel->path || !channel->stream || !channel->access) return false;
+  switch (channel->state) {
+    case ChannelIdle:
+      return channel->position == 0 && channel->fill == 0;
+    case ChannelReading:
+      return (channel->access & ChannelReadable) && 0 <= channel->position &&
+             channel->position <= channel->fill && channel->fill <= size;
+    case ChannelWriting:
+      return (channel->access & ChannelWritable) && channel->fill == 0 &&
+             0 <= channel->position && channel->position <= size;
+  }
+  return false;
+}
 
 static void EmptyBuffer(Channel *channel) {
   channel->position = channel->fill = 0;
@@ -122,6 +158,7 @@ uint32_t ChannelRead(void *destination, uint32_t size, uint32_t count, Channel *
   if (!channel || !(channel->access & ChannelReadable) || !destination || !size ||
       !ByteCount(size, count, &wanted))
     return 0;
+  assert(ChannelIsSound(channel));
   StartReading(channel);
   uint8_t *out = static_cast<uint8_t *>(destination);
   while (got < wanted) {
@@ -139,6 +176,7 @@ uint32_t ChannelRead(void *destination, uint32_t size, uint32_t count, Channel *
     }
   }
   if (got < wanted) channel->shortRead = 1;
+  assert(ChannelIsSound(channel));
   return got / size;
 }
 
@@ -147,6 +185,7 @@ uint32_t ChannelWrite(const void *source, uint32_t size, uint32_t count, Channel
   if (!channel || !(channel->access & ChannelWritable) || !source || !size ||
       !ByteCount(size, count, &left))
     return 0;
+  assert(ChannelIsSound(channel));
   DropReadAhead(channel);
   channel->state = ChannelWriting;
   const uint8_t *in = static_cast<const uint8_t *>(source);
@@ -162,6 +201,7 @@ uint32_t ChannelWrite(const void *source, uint32_t size, uint32_t count, Channel
   if (left >= ChannelBufferSize) return StreamWriteAll(channel->stream, in, left) ? count : 0;
   memcpy(channel->buffer + channel->position, in, left);
   channel->position = (int16_t)(channel->position + left);
+  assert(ChannelIsSound(channel));
   return count;
 }
 
@@ -235,6 +275,7 @@ int ChannelFlush(Channel *channel) {
 
 int ChannelSeek(Channel *channel, int32_t offset, int origin) {
   if (!channel) AssertFailed();
+  assert(ChannelIsSound(channel));
   if (origin < 0 || origin > 2) return -1;
   channel->shortRead = 0;
   bool writtenOut = WriteOut(channel);  // bytes that could not be written make the seek fail
@@ -243,6 +284,7 @@ int ChannelSeek(Channel *channel, int32_t offset, int origin) {
     int64_t target = (int64_t)channel->position + offset;
     if (target >= 0 && target <= channel->fill) {  // still inside the read-ahead
       channel->position = (int16_t)target;
+      assert(ChannelIsSound(channel));
       return 0;
     }
     move += channel->position - channel->fill;
@@ -254,6 +296,7 @@ int ChannelSeek(Channel *channel, int32_t offset, int origin) {
 
 int ChannelPeek(Channel *channel) {
   if (!channel) AssertFailed();
+  assert(ChannelIsSound(channel));
   if (!(channel->access & ChannelReadable)) return -1;
   StartReading(channel);
   if (channel->position >= channel->fill && !Refill(channel)) return -1;
@@ -262,6 +305,7 @@ int ChannelPeek(Channel *channel) {
 
 int32_t ChannelTell(Channel *channel) {
   if (!channel) AssertFailed();
+  assert(ChannelIsSound(channel));
   uint32_t at;
   if (!StreamSeek(channel->stream, 0, STREAM_SEEK_CUR, &at)) return -1;
   if (channel->state == ChannelWriting) at += (uint32_t)channel->position;
@@ -360,6 +404,7 @@ Channel *ChannelOpen(const Path *path, const char *mode) {
   }
   channel->access = access;
   if (mode[0] == 'a') ChannelSeek(channel, 0, STREAM_SEEK_END);
+  assert(ChannelIsSound(channel));
   return channel;
 }
 
@@ -379,6 +424,7 @@ Channel *ChannelOpenTemp(void) {
 // resource, loses data: both are reported as -1.
 int ChannelClose(Channel *channel) {
   if (!channel) return -1;
+  assert(ChannelIsSound(channel));
   int result = WriteOut(channel) ? 0 : -1;
   channel->stream->Release();
   if ((channel->access & ChannelWritable) && NetSave(channel->path)) result = -1;

@@ -1,6 +1,7 @@
 // Memory, byte strings, string lists, fixed-point measures and stopping.
 #include "util/memstr.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -447,6 +448,15 @@ static uint32_t ItemArrayBytes(uint64_t capacity) {
   return bytes > UINT32_MAX ? 0 : (uint32_t)bytes;
 }
 
+// A list holds count items, and zeros from count to capacity inclusive; a
+// list whose items were cleared holds no array at all. The ends of the zero
+// run are checked, which is what keeps the array null-terminated.
+[[maybe_unused]] static bool StrListIsSound(const StrList *list) {
+  if (!list->items) return !list->count && !list->capacity;
+  return list->count <= list->capacity && !list->items[list->count] &&
+         !list->items[list->capacity];
+}
+
 StrList *StrListNew(uint32_t capacity, uint32_t growStep) {
   StrList *list = static_cast<StrList *>(MemCalloc(1, sizeof(StrList), 0));
   if (!list) return nullptr;
@@ -455,6 +465,7 @@ StrList *StrListNew(uint32_t capacity, uint32_t growStep) {
   list->items = static_cast<char **>(MemCalloc(bytes, 1, MemFatalFlag));
   list->capacity = capacity;
   list->growStep = growStep;
+  assert(StrListIsSound(list));
   return list;
 }
 
@@ -494,6 +505,7 @@ int StrListReserve(StrList *list, uint32_t n) {
   memset(items + list->count, 0, (size_t)(capacity + 1 - list->count) * sizeof(char *));
   list->items = items;
   list->capacity = (uint32_t)capacity;
+  assert(StrListIsSound(list));
   return 0;
 }
 
@@ -503,6 +515,7 @@ int StrListAppend(StrList *list, const char *s) {
   char *copy = StrDuplicate(s);
   if (!copy) return -1;
   list->items[list->count++] = copy;
+  assert(StrListIsSound(list));
   return 0;
 }
 
@@ -533,6 +546,7 @@ void StrListRemove(StrList *list, uint32_t index) {
   memmove(list->items + index, list->items + index + 1,
           (size_t)(list->count - index) * sizeof(char *));  // brings the null end along
   list->count--;
+  assert(StrListIsSound(list));
 }
 
 void StrListRemoveString(StrList *list, const char *s) {
@@ -542,6 +556,7 @@ void StrListRemoveString(StrList *list, const char *s) {
 
 int StrListFindEx(const StrList *list, const char *s, int exact) {
   if (!list) return -1;
+  assert(StrListIsSound(list));
   for (uint32_t i = 0; i < list->count; i++)
     if (exact ? StrEqual(list->items[i], s) : StrEqualNoCase(list->items[i], s)) return (int)i;
   return -1;

@@ -10,6 +10,7 @@
 #include "host/face.h"
 #include "runtime/client.h"
 #include "runtime/hostiface.h"
+#include "tools/commands.h"
 #include "util/hosterror.h"
 
 namespace {
@@ -69,7 +70,6 @@ struct RegisteredHost {
 };
 
 const CLSID kOtherClass = {0x0badc0de, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
-const int32_t kAboutCommand = 1000;
 
 RegisteredHost *driven;
 
@@ -78,7 +78,7 @@ RegisteredHost *driven;
 void CALLBACK InitializeThenCommand(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   FmHostInitialize(driven->host, 1);
-  FmHostCommand(driven->host, kAboutCommand);
+  FmHostCommand(driven->host, CommandAbout);
 }
 
 class Standalone : public ::testing::Test {
