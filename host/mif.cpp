@@ -1,6 +1,7 @@
 // The MIF tree: the reader (one pass over the bytes, nodes only for the kept
 // statements and their containers), node and value access, the edits and the
 // writer, which copies the buffer and splices in what the edits changed.
+#include <algorithm>
 #include <cstring>
 
 #include "host/mif.h"
@@ -147,9 +148,17 @@ MifError Unexpected(const Lexer &lx, uint32_t p) {
                   "expected '<' but found '" + Excerpt(lx.b, p, lx.end) + "'");
 }
 
-// Gives nodes to the open statements that have none, outermost first.
-void Materialize(Lexer &lx) {
+// Gives nodes to the open statements that have none, outermost first; at is
+// where the lexer is. The vector grows towards what the whole text needs at
+// the density seen so far, so that it is copied seldom and ends close to full.
+void Materialize(Lexer &lx, uint32_t at) {
   std::vector<MifNode> &nodes = *lx.nodes;
+  size_t need = nodes.size() + lx.stack.size() - lx.made;
+  if (need > nodes.capacity()) {
+    double done = (double)(at - lx.begin + 1) / (double)(lx.end - lx.begin + 1);
+    size_t guess = (size_t)((double)nodes.size() / done * 1.1) + 1024;
+    nodes.reserve(std::max(guess, need + nodes.size() / 4));
+  }
   for (; lx.made < lx.stack.size(); lx.made++) {
     Open &open = lx.stack[lx.made], &up = lx.stack[lx.made - 1];
     uint32_t index = (uint32_t)nodes.size();
@@ -263,7 +272,7 @@ MifError Lex(Lexer &lx) {
         return LexError(lx, MifMissingToken, head, "missing statement name after '<'");
       uint16_t id = KeptId(lx.file, b + token, p - token);
       lx.stack.push_back(Open{run, 0, 0, id});
-      if (id || (lx.fragment && lx.stack.size() == 2)) Materialize(lx);
+      if (id || (lx.fragment && lx.stack.size() == 2)) Materialize(lx, head);
       run = p;
     } else if (c == '>') {
       if (lx.stack.size() == 1) return LexError(lx, MifUnbalanced, p, "unbalanced '>'");
@@ -452,7 +461,7 @@ int FindValue(const Head &head, ValueKind kind, int index, ValueAt *out) {
 
 // ---- Edits ----------------------------------------------------------------------------------
 
-MifError EditError(int code, const char *message) {
+MifError Failure(int code, const char *message) {
   MifError error;
   error.code = code;
   error.message = message;
@@ -476,6 +485,11 @@ void MarkDirty(MifFile *file, uint32_t node) {
   }
 }
 
+// Whether `added` can take more text and still be addressed by offsets.
+bool Fits(const MifFile *file, size_t more) {
+  return file->added.size() + more + 1 < 0xFFFFFFFFu;
+}
+
 uint32_t AddText(MifFile *file, const std::string &text) {
   uint32_t start = (uint32_t)file->added.size();
   file->added += text;
@@ -492,7 +506,7 @@ struct Piece {
 
 std::vector<Piece> Pieces(const std::string &t) {
   std::vector<Piece> pieces;
-  std::vector<size_t> open;
+  std::vector<size_t> opened;
   const char *b = t.data();
   uint32_t n = (uint32_t)t.size();
   for (uint32_t p = 0; p < n;) {
@@ -502,18 +516,18 @@ std::vector<Piece> Pieces(const std::string &t) {
       p++;
     } else if (c == '#') {
       p = EndOfLine(b, p, n);
-    } else if ((c == '=' || c == '&') && !open.empty() && p > 0 && IsLineEnd(b[p - 1])) {
+    } else if ((c == '=' || c == '&') && !opened.empty() && p > 0 && IsLineEnd(b[p - 1])) {
       p = EndOfLine(b, p, n);
-      pieces[open.back()].holder = true;
+      pieces[opened.back()].holder = true;
       pieces.push_back(Piece{Piece::Facet, false, start, p - start});
     } else if (c == '<') {
       uint32_t token = SkipBlanks(b, p + 1, n);
       p = WordEnd(b, token, n);
-      if (!open.empty()) pieces[open.back()].holder = true;
-      open.push_back(pieces.size());
+      if (!opened.empty()) pieces[opened.back()].holder = true;
+      opened.push_back(pieces.size());
       pieces.push_back(Piece{Piece::Open, false, token, p - token});
     } else if (c == '>') {
-      open.pop_back();
+      opened.pop_back();
       pieces.push_back(Piece{Piece::Close, false, p++, 1});
     } else {
       if (c == '`') p = (uint32_t)t.find('\'', p) + 1;
@@ -589,12 +603,12 @@ std::string Layout(const std::string &t, int level, const std::string &eol, bool
 MifError PrepareText(const MifFile *file, std::string_view text, int level, bool newLine,
                      uint32_t place, uint32_t at, std::string *out) {
   std::string t(text);
-  if (t.size() >= 0xFFFFFFFFu) return EditError(MifTooLarge, "text too large");
+  if (t.size() >= 0xFFFFFFFFu) return Failure(MifTooLarge, "text too large");
   std::vector<MifNode> scratch(1);  // node 0 stands for the container
   Lexer lx = MakeLexer(file, t.data(), 0, (uint32_t)t.size(), &scratch, 0, 0, true);
   MifError error = Lex(lx);
   if (error.code != MifOk) return error;
-  if (lx.first == 0) return EditError(MifBadText, "no statement in the text");
+  if (lx.first == 0) return Failure(MifBadText, "no statement in the text");
   Text rest = TextOf(file, place);
   uint32_t q = SkipBlanks(rest.data, at, rest.size);
   *out = Layout(t, level, file->lineEnd, newLine, q == rest.size || IsLineEnd(rest.data[q]));
@@ -605,6 +619,7 @@ MifError PrepareText(const MifFile *file, std::string_view text, int level, bool
 // parent's text; they are chained from *first to *last, not yet linked in.
 MifError AddStatements(MifFile *file, uint32_t parent, uint32_t anchor, const std::string &text,
                        uint32_t *first, uint32_t *last) {
+  if (!Fits(file, text.size())) return Failure(MifTooLarge, "too much edited text");
   size_t nodeCount = file->nodes.size(), addedSize = file->added.size();
   uint32_t start = AddText(file, text);
   Lexer lx = MakeLexer(file, file->added.data(), start, start + (uint32_t)text.size(),
@@ -647,32 +662,35 @@ struct Output {
   MifSink sink;
   void *context;
   const std::string *lineEnd;
-  std::string buffer;
-  bool ok = true;
-  bool afterComment = false;  // what was written last ends in a comment
-
-  void Put(const char *data, size_t size) {
-    if (!ok || size == 0) return;
-    if (afterComment) {  // a comment must not run on into what comes next
-      afterComment = false;
-      if (!IsLineEnd(data[0])) Put(lineEnd->data(), lineEnd->size());
-    }
-    if (size >= 4096) {  // large runs go straight through
-      Flush();
-      ok = ok && sink(context, data, size) != 0;
-      return;
-    }
-    if (buffer.size() + size > (1u << 16)) Flush();
-    buffer.append(data, size);
-  }
-  void Put(Text t, uint32_t from, uint32_t to) {
-    if (to > from) Put(t.data + from, to - from);
-  }
-  void Flush() {
-    if (ok && !buffer.empty()) ok = sink(context, buffer.data(), buffer.size()) != 0;
-    buffer.clear();
-  }
+  std::string buffer;         // small pieces, gathered
+  bool ok;
+  bool afterComment;          // what was written last ends in a comment
 };
+
+void Flush(Output *out) {
+  if (out->ok && !out->buffer.empty())
+    out->ok = out->sink(out->context, out->buffer.data(), out->buffer.size()) != 0;
+  out->buffer.clear();
+}
+
+void Put(Output *out, const char *data, size_t size) {
+  if (!out->ok || size == 0) return;
+  if (out->afterComment) {  // a comment must not run on into what comes next
+    out->afterComment = false;
+    if (!IsLineEnd(data[0])) Put(out, out->lineEnd->data(), out->lineEnd->size());
+  }
+  if (size >= 4096) {  // large runs go straight through
+    Flush(out);
+    out->ok = out->ok && out->sink(out->context, data, size) != 0;
+    return;
+  }
+  if (out->buffer.size() + size > (1u << 16)) Flush(out);
+  out->buffer.append(data, size);
+}
+
+void Put(Output *out, Text t, uint32_t from, uint32_t to) {
+  if (to > from) Put(out, t.data + from, to - from);
+}
 
 struct Range {
   uint32_t start, end;
@@ -740,14 +758,14 @@ void Enter(const MifFile *file, uint32_t node, Output *out, std::vector<Frame> *
   Text t = TextOf(file, node);
   uint32_t head = HeadStart(file, node);
   if (!(file->nodes[node].flags & MifFlagDirty)) {
-    out->Put(t, head, TrailEnd(file, node));
+    Put(out, t, head, TrailEnd(file, node));
     out->afterComment = EndsInComment(file, node);
     return;
   }
   auto edited = file->heads.find(node);
   if (edited != file->heads.end()) {
     const MifHead &h = edited->second;
-    out->Put(file->added.data() + h.start, h.size);
+    Put(out, file->added.data() + h.start, h.size);
     head = h.end;
   }
   frames->push_back(Frame{node, head, file->nodes[node].first});
@@ -761,7 +779,7 @@ MifError MifRead(MifFile *file, std::string bytes, const char *const *kept, size
   *file = MifFile();
   file->bytes = std::move(bytes);
   SetKept(file, kept, keptCount);
-  if (file->bytes.size() >= 0xFFFFFFFFu) return EditError(MifTooLarge, "file too large");
+  if (file->bytes.size() >= 0xFFFFFFFFu) return Failure(MifTooLarge, "file too large");
   MifError error = ReadHeader(file);
   if (error.code != MifOk) return error;
   file->lineEnd = LineEndOf(file->bytes);
@@ -774,7 +792,8 @@ MifError MifRead(MifFile *file, std::string bytes, const char *const *kept, size
     return error;
   }
   file->nodes[0].first = lx.first;
-  file->nodes.shrink_to_fit();
+  if (file->nodes.capacity() - file->nodes.size() > file->nodes.size() / 8)
+    file->nodes.shrink_to_fit();
   return error;
 }
 
@@ -852,11 +871,11 @@ int MifNodePoints(const MifFile *file, uint32_t node, double *points) {
 // ---- Edits ------------------------------------------------------------------------------------
 
 MifError MifSetNodeString(MifFile *file, uint32_t node, std::string_view text) {
-  if (!Editable(file, node)) return EditError(MifBadNode, "no such statement");
+  if (!Editable(file, node)) return Failure(MifBadNode, "no such statement");
   Head head = HeadOf(file, node);
   ValueAt at;
   if (!FindValue(head, StringValue, 0, &at))
-    return EditError(MifNoString, "the statement has no string value");
+    return Failure(MifNoString, "the statement has no string value");
   std::string quoted;
   MifError error = MifQuote(text, file->version, &quoted);
   if (error.code != MifOk) return error;
@@ -870,20 +889,21 @@ MifError MifSetNodeString(MifFile *file, uint32_t node, std::string_view text) {
   else if (at.part == 0) end = edited->second.end;
   else end = edited->second.end + at.offset + at.size;
   start += quoted;
+  if (!Fits(file, start.size())) return Failure(MifTooLarge, "too much edited text");
   file->heads[node] = MifHead{AddText(file, start), (uint32_t)start.size(), end};
   MarkDirty(file, node);
   return error;
 }
 
 MifError MifRemove(MifFile *file, uint32_t node) {
-  if (!Editable(file, node)) return EditError(MifBadNode, "no such statement");
+  if (!Editable(file, node)) return Failure(MifBadNode, "no such statement");
   file->nodes[node].flags |= MifFlagRemoved;
   MarkDirty(file, node);
   return MifError();
 }
 
 MifError MifReplace(MifFile *file, uint32_t node, std::string_view text, uint32_t *first) {
-  if (!Editable(file, node)) return EditError(MifBadNode, "no such statement");
+  if (!Editable(file, node)) return Failure(MifBadNode, "no such statement");
   MifNode n = file->nodes[node];
   bool inserted = n.flags & MifFlagInserted;
   uint32_t anchor = inserted ? file->anchors[node] : HeadStart(file, node);
@@ -911,7 +931,7 @@ MifError MifInsert(MifFile *file, uint32_t parent, uint32_t after, std::string_v
   bool parentOk = parent == 0 || Editable(file, parent);
   if (!parentOk || parent >= file->nodes.size() ||
       (after && (!Editable(file, after) || file->nodes[after].parent != parent)))
-    return EditError(MifBadNode, "no such statement");
+    return Failure(MifBadNode, "no such statement");
   uint32_t last = after;
   if (!after)
     for (uint32_t c = file->nodes[parent].first; c; c = file->nodes[c].next) last = c;
@@ -933,10 +953,10 @@ MifError MifInsert(MifFile *file, uint32_t parent, uint32_t after, std::string_v
 // ---- Writing ----------------------------------------------------------------------------------
 
 int MifWrite(const MifFile *file, MifSink sink, void *context) {
-  Output out{sink, context, &file->lineEnd, std::string()};
+  Output out{sink, context, &file->lineEnd, std::string(), true, false};
   if (file->nodes.empty() || !(file->nodes[0].flags & MifFlagDirty)) {
-    out.Put(file->bytes.data(), file->bytes.size());
-    out.Flush();
+    Put(&out, file->bytes.data(), file->bytes.size());
+    Flush(&out);
     return out.ok;
   }
   std::vector<Frame> frames{Frame{0, 0, file->nodes[0].first}};
@@ -944,7 +964,7 @@ int MifWrite(const MifFile *file, MifSink sink, void *context) {
     Frame &frame = frames.back();
     Text t = TextOf(file, frame.node);
     if (frame.child == 0) {
-      out.Put(t, frame.cursor, TrailEnd(file, frame.node));
+      Put(&out, t, frame.cursor, TrailEnd(file, frame.node));
       out.afterComment = EndsInComment(file, frame.node);
       frames.pop_back();
       continue;
@@ -952,24 +972,24 @@ int MifWrite(const MifFile *file, MifSink sink, void *context) {
     uint32_t child = frame.child;
     const MifNode &c = file->nodes[child];
     frame.child = c.next;
-    if (c.flags & MifFlagInserted) {
+    if (c.flags & MifFlagInserted) {  // its own text, at its anchor
       uint32_t anchor = file->anchors.at(child);
-      out.Put(t, frame.cursor, anchor);
-      if (anchor > frame.cursor) frame.cursor = anchor;
+      Put(&out, t, frame.cursor, anchor);
+      frame.cursor = std::max(frame.cursor, anchor);
       if (c.flags & MifFlagRemoved) continue;
-      out.Put(TextOf(file, child), c.lead, HeadStart(file, child));
+      Put(&out, TextOf(file, child), c.lead, HeadStart(file, child));
       Enter(file, child, &out, &frames);
     } else if (c.flags & MifFlagRemoved) {
       Range cut = Cut(file, child);
-      out.Put(t, frame.cursor, cut.start);
-      if (cut.end > frame.cursor) frame.cursor = cut.end;
+      Put(&out, t, frame.cursor, cut.start);
+      frame.cursor = std::max(frame.cursor, cut.end);
     } else if (c.flags & MifFlagDirty) {
-      out.Put(t, frame.cursor, HeadStart(file, child));
+      Put(&out, t, frame.cursor, HeadStart(file, child));
       frame.cursor = TrailEnd(file, child);
       Enter(file, child, &out, &frames);
     }
   }
-  out.Flush();
+  Flush(&out);
   return out.ok;
 }
 
