@@ -477,6 +477,14 @@ bool Editable(const MifFile *file, uint32_t node) {
   return true;
 }
 
+// The file's first statement, <MIFFile> or <Book>, which makes it a MIF file.
+bool IsHeader(const MifFile *file, uint32_t node) {
+  const std::string &b = file->bytes;
+  uint32_t start = b.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  return file->nodes[node].parent == 0 && !(file->nodes[node].flags & MifFlagAdded) &&
+         HeadStart(file, node) == SkipTrivia(b.data(), start, (uint32_t)b.size());
+}
+
 void MarkDirty(MifFile *file, uint32_t node) {
   for (;; node = file->nodes[node].parent) {
     if (file->nodes[node].flags & MifFlagDirty) return;
@@ -897,6 +905,7 @@ MifError MifSetNodeString(MifFile *file, uint32_t node, std::string_view text) {
 
 MifError MifRemove(MifFile *file, uint32_t node) {
   if (!Editable(file, node)) return Failure(MifBadNode, "no such statement");
+  if (IsHeader(file, node)) return Failure(MifBadNode, "the first statement cannot go");
   file->nodes[node].flags |= MifFlagRemoved;
   MarkDirty(file, node);
   return MifError();
@@ -904,22 +913,23 @@ MifError MifRemove(MifFile *file, uint32_t node) {
 
 MifError MifReplace(MifFile *file, uint32_t node, std::string_view text, uint32_t *first) {
   if (!Editable(file, node)) return Failure(MifBadNode, "no such statement");
+  if (IsHeader(file, node)) return Failure(MifBadNode, "the first statement cannot go");
   MifNode n = file->nodes[node];
+  // The new statements follow the old one, which is skipped when writing: an
+  // inserted one with all its text, any other from its '<' to its end.
   bool inserted = n.flags & MifFlagInserted;
-  uint32_t anchor = inserted ? file->anchors[node] : HeadStart(file, node);
+  uint32_t anchor = inserted ? file->anchors[node] : ReplacedEnd(file, node);
   std::string laid;
-  MifError error = PrepareText(file, text, Level(file, node), false, inserted ? n.parent : node,
-                               inserted ? anchor : ReplacedEnd(file, node), &laid);
+  MifError error =
+      PrepareText(file, text, Level(file, node), false, inserted ? n.parent : node, anchor, &laid);
   if (error.code != MifOk) return error;
   if (inserted)  // its leading trivia is its own text: the new text takes it over
     laid.insert(0, file->added, n.lead, HeadStart(file, node) - n.lead);
   uint32_t begin, end;
   error = AddStatements(file, n.parent, anchor, laid, &begin, &end);
   if (error.code != MifOk) return error;
-  uint32_t *link = &file->nodes[n.parent].first;
-  while (*link != node) link = &file->nodes[*link].next;
-  *link = begin;
-  file->nodes[end].next = node;
+  file->nodes[end].next = n.next;
+  file->nodes[node].next = begin;
   file->nodes[node].flags |= MifFlagRemoved | MifFlagReplaced;
   MarkDirty(file, node);
   if (first) *first = begin;

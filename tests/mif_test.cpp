@@ -532,6 +532,12 @@ TEST(MifEdit, RefusesTextThatIsNotStatements) {
   }
   EXPECT_EQ(MifInsert(&file, formats, Find(file, "Para")[0], "<A>", nullptr).code, MifBadNode);
   EXPECT_EQ(MifWriteString(&file), kEditable);
+  // The statement that makes the file a MIF file stays.
+  MifFile held;
+  ASSERT_EQ(Read(&held, "<MIFFile 9.00 <VariableName `x'>>\n").code, MifOk);
+  uint32_t header = MifFirstChild(&held, 0);
+  EXPECT_EQ(MifRemove(&held, header).code, MifBadNode);
+  EXPECT_EQ(MifReplace(&held, header, "<String `x'>", nullptr).code, MifBadNode);
 }
 
 // The tree as text: tokens and string values in document order. A statement
