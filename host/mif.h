@@ -15,8 +15,9 @@
 // '>' when nothing else follows on that line; the line end is not part of it).
 //
 // Strings: the text of a MIF string is handed out and taken in UTF-8, with
-// FrameMaker's control codes below 0x20 kept as those bytes (0x08 tab, 0x09
-// forced return, 0x11 hard space, ...), as util's conversions keep them.
+// FrameMaker's control codes below 0x20 kept as those bytes, as util's
+// conversions keep them: 0x08 tab (written \t), 0x09 forced return, 0x11
+// hard space (written \x11 ), and so on.
 //
 // Edits leave the buffer alone: new text goes to `added`, and the writer
 // splices it in. Nothing throws; failures come back as a MifError.
@@ -105,13 +106,14 @@ uint32_t MifVersionValue(std::string_view text);
 inline bool MifVersionIsUtf8(uint32_t version) { return version >= 800; }
 
 // ---- Nodes ------------------------------------------------------------------------------------
-// The walks skip removed statements and show inserted ones.
+// Node arguments are indexes the file gave out. The walks skip removed
+// statements and show inserted ones.
 
 uint32_t MifFirstChild(const MifFile *file, uint32_t node);
 uint32_t MifNextSibling(const MifFile *file, uint32_t node);
 inline uint32_t MifParent(const MifFile *file, uint32_t node) { return file->nodes[node].parent; }
 std::string_view MifNodeToken(const MifFile *file, uint32_t node);
-uint32_t MifNodeLine(const MifFile *file, uint32_t node);  // 0 for nodes of edits
+uint32_t MifNodeLine(const MifFile *file, uint32_t node);  // 0 for the file and nodes of edits
 
 struct MifSpans {
   uint32_t lead, head, headEnd, close, trailEnd;  // offsets in the node's buffer
@@ -158,7 +160,9 @@ MifError MifQuote(std::string_view text, uint32_t version, std::string *quoted);
 
 // Sets the first string value of a statement, escaped for the file's version.
 MifError MifSetNodeString(MifFile *file, uint32_t node, std::string_view text);
-// Removes a statement with its line, so that no blank line is left.
+// Removes a statement with its line, so that no blank line is left; a
+// comment line before it stays. The first statement of the file, which makes
+// it a MIF file, can be neither removed nor replaced.
 MifError MifRemove(MifFile *file, uint32_t node);
 MifError MifReplace(MifFile *file, uint32_t node, std::string_view text, uint32_t *first);
 // Inserts as children of parent after the child `after`, or at the end when after is 0.

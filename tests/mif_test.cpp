@@ -422,6 +422,16 @@ TEST(MifEdit, RemoveTakesTheWholeLine) {
     EXPECT_EQ(MifRemove(&file, 0).code, MifBadNode);
     EXPECT_EQ(MifRemove(&file, 999).code, MifBadNode);
   }
+  // A comment line before the statement stays; a statement first on a line
+  // that goes on takes the spaces after it.
+  MifFile file;
+  ASSERT_EQ(Read(&file, "<MIFFile 9.00>\n<VariableFormats\n # keep me\n <VariableFormat>\n>\n"
+                        "<ParaLine\n  <Variable <VariableName `B'>>  <String `z'>\n>\n").code,
+            MifOk);
+  ASSERT_EQ(MifRemove(&file, Find(file, "VariableFormat")[0]).code, MifOk);
+  ASSERT_EQ(MifRemove(&file, Find(file, "Variable")[0]).code, MifOk);
+  EXPECT_EQ(MifWriteString(&file), "<MIFFile 9.00>\n<VariableFormats\n # keep me\n>\n"
+                                   "<ParaLine\n  <String `z'>\n>\n");
 }
 
 TEST(MifEdit, SetStringRewritesOnlyThatString) {
