@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/hostapi.h"
+#include "util/hosterror.h"
 #include "util/memstr.h"
 #include "util/print.h"
 
