@@ -8,9 +8,11 @@
 #include "runtime/msgfilter.h"
 #include "runtime/notify.h"
 #include "runtime/propval.h"
+#include "util/console.h"
 #include "util/encoding.h"
 #include "util/icu.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

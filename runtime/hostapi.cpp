@@ -6,7 +6,8 @@
 #include "runtime/propval.h"
 #include "util/encoding.h"
 #include "util/mbstr.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include "runtime/callbacks.h"
 #include "runtime/client.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "util/hosterror.h"
-#include "util/memstr.h"
+#include "util/memory.h"
 #include "util/print.h"
+#include "util/str.h"
 
 namespace {
 

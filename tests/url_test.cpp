@@ -4,8 +4,10 @@
 #include <string>
 
 #include "tempdir.h"
+#include "util/memory.h"
 #include "util/netlib.h"
 #include "util/path.h"
+#include "util/str.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "runtime/hostapi.h"
 #include "tools/hostdoc.h"
 #include "tools/toolutil.h"
+#include "util/memory.h"
 
 const char RenameListHeading[] = "Original Name";
 const NameListShape RenameListShape = {2, {RenameListHeading, "New Name"}};

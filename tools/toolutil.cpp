@@ -6,8 +6,10 @@
 #include "runtime/hostapi.h"
 #include "runtime/propval.h"
 #include "tools/hostdoc.h"
+#include "util/memory.h"
 #include "util/path.h"
 #include "util/print.h"
+#include "util/str.h"
 
 const char ListMemoryMessage[] = "Couldn't allocate string list memory\n";
 

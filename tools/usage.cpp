@@ -6,6 +6,7 @@
 #include "tools/hostdoc.h"
 #include "tools/output.h"
 #include "tools/toolutil.h"
+#include "util/memory.h"
 
 namespace {
 
