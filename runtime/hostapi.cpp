@@ -2,7 +2,7 @@
 #include "runtime/hostapi.h"
 
 #include "runtime/callslot.h"
-#include "runtime/client.h"
+#include "runtime/connection.h"
 #include "runtime/propval.h"
 #include "util/encoding.h"
 #include "util/mbstr.h"

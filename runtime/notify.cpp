@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runtime/callbacks.h"
-#include "runtime/client.h"
+#include "runtime/connection.h"
 #include "util/memory.h"
 #include "util/str.h"
 
