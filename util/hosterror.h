@@ -10,10 +10,10 @@
 extern int32_t HostErrorCode;  // 0 at load
 
 enum : int32_t {
-  HostErrorFailed = -1,        // not connected, or the COM call failed
-  HostErrorStatusBit = -4,     // PropValListCheckStatus: bit beyond the status words
-  HostErrorNoStatus = -5,      // PropValListCheckStatus: no status entry
-  HostErrorNoHost = -20,       // the stand-alone connection found no host object
+  HostErrorFailed = -1,     // not connected, or the COM call failed
+  HostErrorStatusBit = -4,  // PropValListCheckStatus: bit beyond the status words
+  HostErrorNoStatus = -5,   // PropValListCheckStatus: no status entry
+  HostErrorNoHost = -20,    // the stand-alone connection found no host object
   HostErrorNoMemory = -42,
   HostErrorBadPathKind = -43,  // PathToString: an unknown spelling
   HostErrorBusy = -88,
