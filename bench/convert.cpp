@@ -7,6 +7,7 @@
 
 #include "util/encoding.h"
 #include "util/icu.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "runtime/client.h"
 #include "runtime/hostapi.h"
 #include "runtime/propval.h"
-#include "util/memstr.h"
 
 namespace {
 

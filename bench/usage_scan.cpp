@@ -14,6 +14,7 @@
 #include "runtime/hostiface.h"
 #include "tools/hostdoc.h"
 #include "tools/usage.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "host/paths.h"
 #include "runtime/hostiface.h"
 #include "util/encoding.h"
+#include "util/memory.h"
 
 typedef void (*AnyFunction)(void);
 

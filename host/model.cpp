@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "host/paths.h"
-#include "util/memstr.h"
 
 const char *const FmMainMenus[3] = {"!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"};
 

@@ -2,7 +2,7 @@
 #include "host/paths.h"
 
 #include "platform/nativepath.h"
-#include "util/memstr.h"
+#include "util/str.h"
 
 std::string FmPathToClient(const char *nativePath) {
   std::string path = nativePath ? nativePath : "";

@@ -1,4 +1,4 @@
-// Start-up, the host connection and the stand-alone path.
+// Start-up and the stand-alone path.
 #include "runtime/client.h"
 
 #include <cstdlib>
@@ -8,9 +8,11 @@
 #include "runtime/msgfilter.h"
 #include "runtime/notify.h"
 #include "runtime/propval.h"
+#include "util/console.h"
 #include "util/encoding.h"
 #include "util/icu.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 
@@ -35,18 +37,6 @@ void QueryInto(IUnknown *host, HostInterface which) {
   slot = nullptr;
   if (FAILED(host->QueryInterface(HostInterfaceIds[which], reinterpret_cast<void **>(&slot))))
     slot = nullptr;
-}
-
-void ReleaseInto(HostInterface which) {
-  IUnknown *&slot = ClientState.interfaces[which];
-  if (slot) slot->Release();
-  slot = nullptr;
-}
-
-// Both batches: every interface the runtime holds.
-void ReleaseAllInterfaces() {
-  ReleaseHostInterfaces();
-  for (HostInterface which : HostSecondBatch) ReleaseInto(which);
 }
 
 void ConsoleToHost(const char *text) { HostConsolePrint(text); }
@@ -83,28 +73,12 @@ IUnknown *CreateRemoteHost(const char *machine, const CLSID &clsid) {
   return result.pItf;
 }
 
-// Undoes the stand-alone COM set-up: the filter is revoked and the runtime's
-// own reference on it dropped, then COM is uninitialised.
-void EndComSetup() {
-  if (IMessageFilter *filter = ClientState.messageFilter) {
-    ClientState.messageFilter = nullptr;
-    CoRegisterMessageFilter(nullptr, nullptr);
-    filter->Release();
-  }
-  if (ClientState.comInitialised) CoUninitialize();
-  ClientState.comInitialised = 0;
-}
-
 }  // namespace
 
 // ---- Start-up ----------------------------------------------------------------------------
 
 void QueryHostInterfaces(IUnknown *host) {
   for (HostInterface which : HostFirstBatch) QueryInto(host, which);
-}
-
-void ReleaseHostInterfaces(void) {
-  for (HostInterface which : HostFirstBatch) ReleaseInto(which);
 }
 
 int ReadClientVersionInfo(HINSTANCE module, PropValList *out) {
@@ -216,7 +190,7 @@ int ConnectToHost(PropValList *registration, const char *machine, const CLSID *c
     // without the main interface goes while COM is still there to take it.
     HostErrorCode = result;
     ReleaseAllInterfaces();
-    EndComSetup();
+    ClientEndComSetup();  // a failed connection leaves nothing set up
   }
   return result;
 }
@@ -233,20 +207,6 @@ int ClientRunStandalone(void) {
   }
   while (!ClientState.returnFlag) ClientPumpMessage(nullptr);
   ClientDisconnect();
-  EndComSetup();  // still to do when the host dropped the sink before
+  ClientEndComSetup();  // still to do when the host dropped the sink before
   return 0;
-}
-
-void ClientDisconnect(void) {
-  // A host may drop the sink when its interfaces are released: the sink is
-  // held until it has been cut off.
-  FrameMakerNotificationsC *sink = ClientState.sink;
-  if (sink) sink->AddRef();
-  ReleaseAllInterfaces();
-  if (sink) {
-    CoDisconnectObject(sink->Notifications0(), 0);
-    EndComSetup();
-  }
-  ClientState.returnFlag = 1;
-  if (sink) sink->Release();
 }

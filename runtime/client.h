@@ -1,32 +1,14 @@
-// Start-up and the host connection: the library's entry point, the host's
-// interfaces and the process-wide connection state, the client's version
+// Start-up: the library's entry point, which asks the host for its interfaces
+// and fills the connection state (runtime/connection.h), the client's version
 // resource, the encoding set-up, and the stand-alone path that creates the
 // host through COM and runs a message loop.
-//
-// One thread only: the state is not locked.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/win32.h"
-#include "runtime/hostiface.h"
+#include "runtime/connection.h"
 #include "runtime/records.h"
-
-class FrameMakerNotificationsC;
-
-struct ClientConnection {
-  HINSTANCE module;                            // given to F_ApiClientInit
-  IUnknown *interfaces[HostInterfaceCount];    // null where the host offers none
-  FrameMakerNotificationsC *sink;              // the current notification sink
-  IUnknown *companion;                         // held for the lifetime of the sink
-  int hostOwnsMemory;                          // 1: blocks the host returns stay the host's
-  int comInitialised;                          // 1: the stand-alone path initialised COM
-  IMessageFilter *messageFilter;               // registered by the stand-alone path
-  int returnFlag;                              // ends the stand-alone message loop
-  int encodingInitialised;
-};
-
-extern ClientConnection ClientState;
 
 // The host's entry into the library: 0 when connected, -1 otherwise. A null
 // registration list means: describe the client from its version resource.
@@ -35,8 +17,6 @@ extern "C" int F_ApiClientInit(HINSTANCE module, IUnknown *host, IUnknown *compa
 
 // Asks the host object for the first thirteen interfaces, in query order.
 void QueryHostInterfaces(IUnknown *host);
-// Releases and clears the first thirteen interfaces, in query order.
-void ReleaseHostInterfaces(void);
 // Fills the registration list from the module's version resource: 1 when it
 // was read, 0 otherwise.
 int ReadClientVersionInfo(HINSTANCE module, PropValList *out);
@@ -45,9 +25,6 @@ int ReadClientVersionInfo(HINSTANCE module, PropValList *out);
 // data directory unless it has one: 0, or 1 when that directory is unknown.
 int ClientEncodingInit(void);
 int ClientEncodingInitialised(void);
-
-void ClientSetReturnFlag(void);
-int ClientIsConnected(void);
 
 // ---- The stand-alone path ----------------------------------------------------------
 
@@ -63,6 +40,3 @@ const char *ClientConnectStandalone(void);
 // Connects, runs the message loop until the return flag is set, disconnects:
 // 0, or 1 when no connection could be made.
 int ClientRunStandalone(void);
-// Releases every host interface; when a sink is current, also cuts it off
-// from the host, revokes the message filter and undoes the COM set-up.
-void ClientDisconnect(void);

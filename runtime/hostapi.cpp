@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "runtime/callslot.h"
-#include "runtime/client.h"
+#include "runtime/connection.h"
 #include "runtime/propval.h"
 #include "util/chartables.h"
 #include "util/encoding.h"
 #include "util/mbstr.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

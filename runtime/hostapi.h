@@ -14,16 +14,7 @@
 #include <cstdint>
 
 #include "runtime/records.h"
-#include "util/hosterror.h"  // HostErrorCode
-
-enum : int32_t {
-  HostErrorFailed = -1,       // not connected, or the COM call failed
-  HostErrorStatusBit = -4,    // PropValListCheckStatus: bit beyond the status words
-  HostErrorNoStatus = -5,     // PropValListCheckStatus: no status entry
-  HostErrorNoHost = -20,      // the stand-alone connection found no host object
-  HostErrorNoMemory = -42,
-  HostErrorBusy = -88,
-};
+#include "util/hosterror.h"  // HostErrorCode and its values
 
 enum AlertKind : int32_t { AlertConfirm = 1, AlertNote = 2, AlertWarning = 3 };
 

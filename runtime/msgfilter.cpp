@@ -1,7 +1,7 @@
 // The default message filter and the message pump.
 #include "runtime/msgfilter.h"
 
-#include "runtime/client.h"
+#include "runtime/connection.h"
 
 const DWORD ClientRetryLimit = 1200000;
 

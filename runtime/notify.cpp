@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "runtime/callbacks.h"
-#include "runtime/client.h"
-#include "util/memstr.h"
+#include "runtime/connection.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

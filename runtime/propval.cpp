@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/hostapi.h"
-#include "util/memstr.h"
+#include "util/hosterror.h"
+#include "util/memory.h"
 #include "util/print.h"
+#include "util/str.h"
 
 namespace {
 

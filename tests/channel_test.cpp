@@ -14,6 +14,7 @@
 #include "memorystream.h"
 #include "tempdir.h"
 #include "util/encoding.h"
+#include "util/memory.h"
 
 namespace {
 

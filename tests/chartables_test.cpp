@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -14,9 +14,10 @@
 #include "runtime/notify.h"
 #include "runtime/propval.h"
 #include "testclient.h"
+#include "util/console.h"
 #include "util/encoding.h"
 #include "util/icu.h"
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

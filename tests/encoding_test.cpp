@@ -7,6 +7,9 @@
 
 #include "icu_setup.h"
 #include "util/chartables.h"
+#include "util/console.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "runtime/client.h"
 #include "runtime/propval.h"
 #include "util/encoding.h"
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include "runtime/client.h"
 #include "runtime/hostapi.h"
 #include "runtime/propval.h"
+#include "util/console.h"
 #include "util/icu.h"
-#include "util/memstr.h"
+#include "util/memory.h"
 
 // The plug-in's three callbacks, recording what the sink hands on.
 static std::vector<std::string> callbacks;

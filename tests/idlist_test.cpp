@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

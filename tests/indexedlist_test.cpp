@@ -1,3 +1,4 @@
+#include "util/memory.h"
 #include "util/indexedlist.h"
 
 #include <gtest/gtest.h>

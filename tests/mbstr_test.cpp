@@ -1,4 +1,6 @@
+#include "util/collate.h"
 #include "util/mbstr.h"
+#include "util/memory.h"
 
 #include <gtest/gtest.h>
 

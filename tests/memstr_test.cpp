@@ -1,4 +1,9 @@
-#include "util/memstr.h"
+#include "util/console.h"
+#include "util/handle.h"
+#include "util/memory.h"
+#include "util/metric.h"
+#include "util/str.h"
+#include "util/strlist.h"
 
 #include <gtest/gtest.h>
 

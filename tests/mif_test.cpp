@@ -10,7 +10,7 @@
 
 #include "util/chartables.h"
 #include "util/encoding.h"
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "runtime/client.h"
 #include "runtime/hostapi.h"
 #include "testclient.h"
-#include "util/memstr.h"
+#include "util/console.h"
+#include "util/memory.h"
 
 namespace {
 

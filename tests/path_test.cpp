@@ -10,6 +10,8 @@
 #include "tempdir.h"
 #include "util/encoding.h"
 #include "util/hosterror.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

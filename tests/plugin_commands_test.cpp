@@ -3,7 +3,8 @@
 // status lines and console lines.
 #include "pluginhost.h"
 #include "util/encoding.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 
 #include "icu_setup.h"
 #include "tempdir.h"
+#include "util/console.h"
 #include "util/encoding.h"
+#include "util/memory.h"
 
 namespace {
 

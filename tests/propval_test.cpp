@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "runtime/hostapi.h"
+#include "util/console.h"
 #include "util/encoding.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -15,8 +15,10 @@
 #include "icu_setup.h"
 #include "runtime/client.h"
 #include "runtime/hostapi.h"
+#include "util/console.h"
 #include "util/encoding.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/strlist.h"
 
 inline void ConsoleToHostForTests(const char *text) { HostConsolePrint(text); }
 

@@ -1,4 +1,5 @@
 #include "tools/toolutil.h"
+#include "util/str.h"
 
 #include <cstring>
 

@@ -5,8 +5,10 @@
 
 #include "tempdir.h"
 #include "util/encoding.h"
+#include "util/memory.h"
 #include "util/netlib.h"
 #include "util/path.h"
+#include "util/str.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include "runtime/propval.h"
 #include "tools/hostdoc.h"
 #include "tools/toolutil.h"
+#include "util/console.h"
 #include "util/idlist.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 const char StatusExamining[] = "Examining: ";
 const char StatusRemovingUnused[] = "Removing Unused Formats: ";

@@ -13,7 +13,9 @@
 #include "tools/report.h"
 #include "tools/toolutil.h"
 #include "tools/usage.h"
+#include "util/memory.h"
 #include "util/print.h"
+#include "util/str.h"
 
 int32_t PendingDocId, PendingBookId;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "util/memstr.h"
+#include "util/strlist.h"
 
 // Deletes every variable format of the document whose name is in the list
 // (exact, case-sensitive); the list is only read. The document is not saved

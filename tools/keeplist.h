@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "tools/commands.h"
+#include "tools/commandids.h"
 
 // The shape of a list table: its columns and heading cells.
 struct NameListShape {

@@ -5,7 +5,8 @@
 #include "runtime/propval.h"
 #include "tools/hostdoc.h"
 #include "tools/toolutil.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "tools/hostdoc.h"
 #include "tools/toolutil.h"
 #include "util/indexedlist.h"
+#include "util/memory.h"
 
 const char RenameListHeading[] = "Original Name";
 const NameListShape RenameListShape = {2, {RenameListHeading, "New Name"}};

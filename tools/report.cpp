@@ -5,6 +5,8 @@
 #include "tools/hostdoc.h"
 #include "tools/output.h"
 #include "tools/toolutil.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include "runtime/propval.h"
 #include "tools/hostdoc.h"
 #include "util/indexedlist.h"
+#include "util/memory.h"
 #include "util/path.h"
 #include "util/print.h"
+#include "util/str.h"
 
 const char ListMemoryMessage[] = "Couldn't allocate string list memory\n";
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "runtime/records.h"
-#include "util/memstr.h"
+#include "util/strlist.h"
 
 // The console line of a name list that could not take a name.
 extern const char ListMemoryMessage[];  // "Couldn't allocate string list memory\n"

@@ -8,6 +8,7 @@
 #include "tools/toolutil.h"
 #include "util/idset.h"
 #include "util/indexedlist.h"
+#include "util/memory.h"
 
 namespace {
 

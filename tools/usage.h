@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "util/memstr.h"
+#include "util/strlist.h"
 
 // Adds the document's user format names to the two lists (which may hold
 // names of other documents already) and leaves both sorted by CompareNames.

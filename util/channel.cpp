@@ -6,6 +6,8 @@
 
 #include "util/channelstream.h"
 #include "util/encoding.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 // ---- Path aliases ------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 
@@ -263,8 +263,10 @@ static char UnescapeLetter(char letter) {
   return letter;
 }
 
+// The two escape conversions allocate with MemCalloc rather than StrAlloc: the
+// string operations fold through these tables, so the tables sit below them.
 char *StrUnescapeSpecials(const char *s) {
-  char *out = StrAlloc(kUnescapedMax);
+  char *out = static_cast<char *>(MemCalloc(kUnescapedMax + 1, 1, 0));
   if (!out) return nullptr;
   unsigned n = 0;
   for (const char *p = s ? s : ""; *p && n < kUnescapedMax; p++) {
@@ -279,7 +281,7 @@ char *StrUnescapeSpecials(const char *s) {
 }
 
 char *StrEscapeSpecials(const char *s) {
-  char *out = StrAlloc(2 * kEscapeInputMax);
+  char *out = static_cast<char *>(MemCalloc(2 * kEscapeInputMax + 1, 1, 0));
   if (!out) return nullptr;
   unsigned n = 0;
   const char *p = s ? s : "";

@@ -1,7 +1,7 @@
 // Reference counting and interface lookup shared by the library's COM objects.
 #include "util/combase.h"
 
-#include "util/memstr.h"
+#include "util/memory.h"
 
 // The margin Release adds while an object is being destroyed, so that
 // references taken and dropped by the destruction cannot end it again.

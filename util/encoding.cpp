@@ -6,6 +6,8 @@
 
 #include "util/chartables.h"
 #include "util/icu.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cassert>
 
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <cassert>
 
+#include "util/str.h"
+
 namespace {
 
 // Every name of the list is in the index, and the index holds no more names

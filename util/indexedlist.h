@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "util/memstr.h"
+#include "util/strlist.h"
 #include "util/nameindex.h"
 
 struct IndexedList {

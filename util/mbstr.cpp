@@ -1,11 +1,13 @@
-// Multi-byte strings, UTF-8 and UTF-16 helpers, Unicode case and collation.
+// Multi-byte strings, UTF-8 and UTF-16 helpers, Unicode case and collation of
+// characters.
 #include "util/mbstr.h"
 
 #include <cstring>
 
 #include "util/chartables.h"
-#include "util/encoding.h"
 #include "util/icu.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 // ---- Encoding records ----------------------------------------------------
 
@@ -596,7 +598,7 @@ double Utf8ToReal(const char *s) { return ParseNormalized<double>(s, StrToReal);
 
 // ---- Collation -----------------------------------------------------------
 
-static IcuCollator *OpenCollator(int strength, bool normalize) {
+IcuCollator *OpenCollator(int strength, bool normalize) {
   IcuError error = IcuZeroError;
   IcuCollator *collator = IcuCollatorOpen(nullptr, &error);
   if (collator && !IcuFailure(error)) {
@@ -614,22 +616,6 @@ static IcuCollator *SharedCollator(void) {
   if (!shared) shared = OpenCollator(IcuSecondary, false);
   return shared;
 }
-
-static int CollateWith(const char *a, const char *b, int strength) {
-  IcuCollator *collator = OpenCollator(strength, true);
-  if (!collator) return 0;
-  WCHAR *unitsA = reinterpret_cast<WCHAR *>(ConvertText(StrOrEmpty(a), "UTF-8", "UTF-16", 1, 0));
-  WCHAR *unitsB = reinterpret_cast<WCHAR *>(ConvertText(StrOrEmpty(b), "UTF-8", "UTF-16", 1, 0));
-  int order = unitsA && unitsB ? IcuCollatorCompare(collator, unitsA, -1, unitsB, -1) : 0;
-  MemFree(unitsA);
-  MemFree(unitsB);
-  IcuCollatorClose(collator);
-  return order;
-}
-
-int CollateCompare(const char *a, const char *b) { return CollateWith(a, b, IcuTertiary); }
-
-int CollateCompareNoCase(const char *a, const char *b) { return CollateWith(a, b, IcuSecondary); }
 
 int Utf8CharCompareNoCase(const char *a, const char *b) {
   IcuCollator *collator = SharedCollator();

@@ -1,6 +1,7 @@
 // Multi-byte strings: the six encoding records, string operations that take
 // the encoding as an argument and never split a character, UTF-8 and UTF-16
-// character helpers, Unicode case and class through ICU, and collation.
+// character helpers, Unicode case and class through ICU, and the collation of
+// characters.
 //
 // Null strings count as empty. A malformed UTF-8 sequence is stepped over by
 // the length its first byte gives, but never past the string's terminator.
@@ -9,7 +10,8 @@
 #include <cstdint>
 
 #include "platform/win32.h"
-#include "util/memstr.h"
+#include "util/icu.h"
+#include "util/strlist.h"
 
 // ---- Encodings -----------------------------------------------------------
 
@@ -131,9 +133,11 @@ int CodePointIsDigit(int32_t codePoint);
 int CodePointIsAlnum(int32_t codePoint);
 
 // ---- Collation -----------------------------------------------------------
-// -1, 0 or 1 for UTF-8 strings in the default locale's order; 0 when no
-// collator can be opened.
+// Of single characters; whole strings are collated by util/collate.h.
 
-int CollateCompare(const char *a, const char *b);
-int CollateCompareNoCase(const char *a, const char *b);
+// A collator for the default locale with the given strength, normalizing
+// when asked; null when none can be opened. The caller closes it.
+IcuCollator *OpenCollator(int strength, bool normalize);
+// -1, 0 or 1 for the UTF-8 characters at a and b in the default locale's
+// order; 0 when no collator can be opened.
 int Utf8CharCompareNoCase(const char *a, const char *b);

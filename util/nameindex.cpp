@@ -1,6 +1,9 @@
 // Name index.
 #include "util/nameindex.h"
 
+#include "util/memory.h"
+#include "util/str.h"
+
 #include <cassert>
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "util/memstr.h"
+#include "util/strlist.h"
 
 enum : uint32_t { NameIndexMinimum = 16 };  // slots of the smallest table
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "platform/win32.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 static int lastError;
 

@@ -7,7 +7,9 @@
 #include "util/encoding.h"
 #include "util/hosterror.h"
 #include "util/mbstr.h"
+#include "util/memory.h"
 #include "util/netlib.h"
+#include "util/str.h"
 
 // ---- Characters ------------------------------------------------------------
 

@@ -13,8 +13,6 @@
 
 #include <cstdint>
 
-#include "util/memstr.h"
-
 enum : uint32_t { PathTag = 0x70617468u, PathBufferSize = 4096 };
 
 enum : uint16_t {

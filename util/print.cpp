@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/console.h"
 #include "util/encoding.h"
 #include "util/mbstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 // ---- Sinks -------------------------------------------------------------------
 

@@ -4,8 +4,10 @@
 #include "util/chartables.h"
 #include "util/encoding.h"
 #include "util/mbstr.h"
+#include "util/memory.h"
 #include "util/netlib.h"
 #include "util/path.h"
+#include "util/str.h"
 
 // ---- Escapes ---------------------------------------------------------------
 

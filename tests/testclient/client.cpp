@@ -8,7 +8,7 @@
 #include "runtime/callbacks.h"
 #include "runtime/hostapi.h"
 #include "runtime/propval.h"
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

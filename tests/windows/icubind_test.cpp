@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "util/collate.h"
 #include "util/encoding.h"
 #include "util/mbstr.h"
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include <cstring>
 
+#include "util/collate.h"
 #include "util/encoding.h"
 #include "util/icu/binding.h"
 #include "util/mbstr.h"
-#include "util/memstr.h"
+#include "util/memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "util/icu/binding.h"
 
 #include "platform/nativepath.h"
-#include "util/memstr.h"
+#include "util/str.h"
 
 enum : int { kUnsupportedError = 16 };  // ICU's U_UNSUPPORTED_ERROR
 
