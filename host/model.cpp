@@ -1,18 +1,14 @@
-// The offline host's model: objects, chains, properties and the editor's rules.
+// The offline host's model: properties, named objects, deleting, menus, and
+// the editor's rules for each.
 #include "host/model.h"
 
 #include <algorithm>
 
 #include "host/paths.h"
-#include "util/memstr.h"
-
-const char *const FmMainMenus[3] = {"!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"};
 
 namespace {
 
-const int kSeparators = 6;  // "Separator1" to "Separator6"
-
-// ---- Object table and chains ----------------------------------------------
+// ---- Object table -------------------------------------------------------------
 
 void Destroy(FmSession *s, uint32_t id) {
   if (id < s->objects.size()) s->objects[id].reset();
@@ -508,119 +504,6 @@ int DeleteFormat(FmSession *s, FmObject *f) {
 
 }  // namespace
 
-// ---- Session ------------------------------------------------------------------
-
-FmSession *FmSessionNew(const char *hostDirectory) {
-  FmSession *s = new FmSession;
-  s->objects.emplace_back();  // id 0 is none
-  s->hostDirectory = hostDirectory ? hostDirectory : QUILLON_HOST_DIRECTORY;
-  while (s->hostDirectory.size() > 1 && s->hostDirectory.back() == '/')
-    s->hostDirectory.pop_back();  // shown without a trailing separator
-  for (const char *name : FmMainMenus) FmDefineMenu(s, name, name + 1, nullptr);
-  for (int i = 1; i <= kSeparators; i++) {
-    uint32_t id = FmNewObject(s, ObjSeparator, 0);
-    FmFind(s, id)->name = "Separator" + std::to_string(i);
-    s->separatorNames[FmFind(s, id)->name] = id;
-  }
-  return s;
-}
-
-void FmSessionFree(FmSession *session) { delete session; }
-
-FmObject *FmFind(FmSession *s, uint32_t id) {
-  return id && id < s->objects.size() ? s->objects[id].get() : nullptr;
-}
-
-FmObject *FmFindIn(FmSession *s, uint32_t doc, uint32_t id) {
-  FmObject *o = FmFind(s, id);
-  return o && o->doc == doc && doc ? o : nullptr;
-}
-
-FmObject *FmFindDoc(FmSession *s, uint32_t doc) {
-  FmObject *o = FmFind(s, doc);
-  return o && o->data ? o : nullptr;
-}
-
-uint32_t FmNewObject(FmSession *s, FmObjectType type, uint32_t doc) {
-  uint32_t id = (uint32_t)s->objects.size();
-  s->objects.emplace_back(new FmObject);
-  FmObject *o = s->objects.back().get();
-  o->type = type;
-  o->id = id;
-  o->doc = doc;
-  if (FmDocData *d = doc ? DocData(s, doc) : nullptr) d->objects.push_back(id);
-  return id;
-}
-
-void FmChainInsertAfter(FmSession *s, FmChain &chain, uint32_t after, FmObject *o) {
-  o->prev = after;
-  o->next = after ? FmFind(s, after)->next : chain.first;
-  if (o->next)
-    FmFind(s, o->next)->prev = o->id;
-  else
-    chain.last = o->id;
-  if (after)
-    FmFind(s, after)->next = o->id;
-  else
-    chain.first = o->id;
-}
-
-void FmChainRemove(FmSession *s, FmChain &chain, FmObject *o) {
-  if (o->prev)
-    FmFind(s, o->prev)->next = o->next;
-  else
-    chain.first = o->next;
-  if (o->next)
-    FmFind(s, o->next)->prev = o->prev;
-  else
-    chain.last = o->prev;
-  o->prev = o->next = 0;
-}
-
-void FmLinkVariable(FmSession *s, FmObject *v, uint32_t format) {
-  if (FmObject *old = FmFind(s, v->link)) {
-    // From the back: a format loses its variables last first when deleted.
-    auto &users = old->items;
-    auto at = std::find(users.rbegin(), users.rend(), v->id);
-    if (at != users.rend()) users.erase(std::next(at).base());
-  }
-  v->link = format;
-  if (FmObject *f = FmFind(s, format)) f->items.push_back(v->id);
-}
-
-void FmMarkModified(FmSession *s, uint32_t doc) {
-  if (FmDocData *data = DocData(s, doc)) data->modified = true;
-}
-
-FmValue FmIntValue(int32_t number) {
-  FmValue v;
-  v.type = FmValueInt;
-  v.number = number;
-  return v;
-}
-
-FmValue FmMetricValue(int32_t metric) {
-  FmValue v;
-  v.type = FmValueMetric;
-  v.number = metric;
-  return v;
-}
-
-FmValue FmIdValue(uint32_t id) {
-  FmValue v;
-  v.type = FmValueId;
-  v.number = (int32_t)id;
-  return v;
-}
-
-FmValue FmStringValue(const char *text) {
-  FmValue v;
-  v.type = FmValueString;
-  v.text = text ? text : "";
-  v.nullText = !text;
-  return v;
-}
-
 // ---- Properties ---------------------------------------------------------------
 
 int FmGetValue(FmSession *s, uint32_t doc, uint32_t object, int32_t prop, FmValue *out) {
@@ -827,43 +710,4 @@ int FmDefineCommand(FmSession *s, int32_t number, const char *tag, const char *l
   c->number = number;
   *out = id;
   return FmOk;
-}
-
-// ---- The user ---------------------------------------------------------------
-
-void FmReport(FmSession *s, FmEventType type, int32_t kind, int32_t answer, uint32_t object,
-              const std::string *text) {
-  if (s->onEvent) s->onEvent(s->eventContext, FmEvent{type, kind, answer, object, text});
-}
-
-int32_t FmAlert(FmSession *s, const char *text, int32_t kind) {
-  int32_t answer = s->alertDefault;
-  if (!s->alertAnswers.empty()) {
-    answer = s->alertAnswers.front();
-    s->alertAnswers.pop_front();
-  }
-  s->alerts.push_back({kind, text ? text : "", answer});
-  FmReport(s, EventAlert, kind, answer, 0, &s->alerts.back().text);
-  return answer;
-}
-
-int32_t FmChooseFromList(FmSession *s, const char *title, const std::vector<std::string> &items,
-                         int32_t defaultIndex, int32_t *index) {
-  int32_t pick = s->choiceDefault;
-  if (!s->choiceAnswers.empty()) {
-    pick = s->choiceAnswers.front();
-    s->choiceAnswers.pop_front();
-  }
-  // A pick the box does not offer is a cancel.
-  bool chosen = pick >= 0 && (size_t)pick < items.size();
-  *index = chosen ? pick : -1;
-  s->choices.push_back({title ? title : "", items, defaultIndex, chosen ? 0 : 1, *index});
-  FmReport(s, EventChoice, *index, chosen ? 0 : 1, 0, &s->choices.back().title);
-  return chosen ? 0 : 1;
-}
-
-void FmConsolePrint(FmSession *s, const char *text) {
-  std::string piece = text ? text : "";
-  s->console += piece;
-  FmReport(s, EventConsole, 0, 0, 0, &piece);
 }

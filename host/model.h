@@ -1,14 +1,10 @@
 // The offline host's model: an in-memory stand-in for the editor's session,
-// documents, books and menus, with the editor's rules.
+// documents, books and menus, with the editor's rules. The records are in
+// host/value.h, host/object.h and host/session.h; this header holds the codes
+// the host answers to and the operations on the model.
 //
-// Everything the editor holds is an object with a 32-bit id; 0 is "none".
 // Ids are never reused, so a stale id is answered with a host error just like
-// an id that never existed. Objects live in one table indexed by id, so every
-// lookup is constant time, and sibling objects are chained through their ids
-// (prev/next), so walks and removals never scan.
-//
-// Each object is a heap record of its own: a pointer to it stays valid until
-// the object is deleted, however many objects are made meanwhile.
+// an id that never existed.
 //
 // Functions answer 0 or one of the host error codes below; the values they
 // produce go through out-parameters. Strings are byte strings in the
@@ -16,11 +12,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "host/object.h"
+#include "host/session.h"
+#include "host/value.h"
 
 // ---- Codes the tools use --------------------------------------------------
 
@@ -122,198 +119,13 @@ enum FmTextItemType : int32_t {
 
 enum : int32_t { FmOffsetEnd = 0x50000000 };
 
-// ---- Values -----------------------------------------------------------
-
-struct FmTextLoc {
-  uint32_t object;
-  int32_t offset;
-};
-
-struct FmTextRange {
-  FmTextLoc start, end;
-};
-
-enum FmValueType : int32_t {
-  FmValueNone = 0,
-  FmValueInt = 1,
-  FmValueMetric = 2,
-  FmValueString = 3,
-  FmValueId = 4,
-  FmValueInts = 5,
-  FmValueStrings = 6,
-  FmValueRange = 10,
-  FmValueMetrics = 13,
-};
-
-// One property value as the model keeps and hands it out.
-struct FmValue {
-  FmValueType type = FmValueNone;
-  int32_t number = 0;  // int, metric and id values
-  std::string text;
-  bool nullText = false;  // a string value that is absent rather than empty
-  FmTextRange range = {};
-  std::vector<int32_t> numbers;  // ints and metrics lists
-  std::vector<std::string> strings;
-};
-
-struct FmProperty {
-  int32_t number;
-  FmValue value;
-};
-
+// Text items of FmGetText: a string run, or an anchored object.
 struct FmTextItem {
   int32_t offset;
   int32_t type;
   uint32_t object;   // variable or table id of non-string items
   std::string text;  // string items
 };
-
-// ---- Objects -----------------------------------------------------------
-
-enum FmObjectType : uint8_t {
-  ObjDocument,
-  ObjBook,
-  ObjVariableFormat,
-  ObjVariable,
-  ObjParagraphFormat,
-  ObjTableFormat,
-  ObjFlow,
-  ObjTextFrame,
-  ObjParagraph,
-  ObjTable,
-  ObjRow,
-  ObjCell,
-  ObjComponent,
-  ObjMenu,
-  ObjCommand,
-  ObjSeparator,
-};
-
-enum FmRowKind : int32_t { RowHeading = 0, RowBody = 1, RowFooting = 2 };
-
-// Paragraph content: one cell per character (a byte below 0x100) or per
-// anchored object (AnchorBit | its id: a variable or a table).
-enum : uint32_t { FmAnchorBit = 0x80000000u };
-
-struct FmChain {
-  uint32_t first = 0, last = 0;
-};
-
-// What only documents and books have.
-struct FmDocData {
-  bool isBook = false;
-  bool modified = false;
-  uint32_t prevOpen = 0, nextOpen = 0;
-  FmChain variableFormats, variables, tables, paragraphFormats, tableFormats;
-  uint32_t mainFlow = 0;
-  FmTextRange selection = {};
-  int32_t scanSetting = 0;
-  std::string statusLine;         // books
-  std::vector<uint32_t> objects;  // every object made inside it
-  std::unordered_map<std::string, uint32_t> variableFormatNames, paragraphFormatNames,
-      tableFormatNames;
-};
-
-struct FmObject {
-  FmObjectType type;
-  uint32_t id = 0;
-  uint32_t doc = 0;                 // the document or book it lives in; 0 for top-level objects
-  uint32_t parent = 0;              // container: frame or cell of a paragraph, paragraph of an
-                                    // anchored object, flow of a frame, table of a row, row of
-                                    // a cell, enclosing component; the menu a menu item was
-                                    // last added to
-  uint32_t prev = 0, next = 0;      // siblings in the parent's (or document's) chain
-  FmChain children;                 // frames, paragraphs, rows, cells, components
-  std::string name;                 // paths of documents, books and files; names of formats;
-                                    // tags of menus and commands; names of separators
-  std::string text;                 // definition of a variable format; label of a menu item;
-                                    // format tag of a paragraph; table format of a table
-  uint32_t link = 0;                // variable: its format
-  int32_t number = 0;               // system flag; keep-format flag; component type; cell
-                                    // column; row kind; command number; new-table option
-  bool nullName = false;            // a format renamed to an absent text
-  std::vector<uint32_t> cells;      // paragraph content
-  std::vector<FmProperty> props;    // paragraph formats and paragraphs
-  std::vector<int32_t> metrics;     // column widths of tables and table formats
-  std::vector<uint32_t> items;       // menu entries; the variables of a variable format
-  std::unique_ptr<FmDocData> data;  // documents and books
-};
-
-// ---- Session -----------------------------------------------------------
-
-struct FmAlertRecord {
-  int32_t kind;
-  std::string text;
-  int32_t answer;
-};
-
-struct FmChoiceRecord {
-  std::string title;
-  std::vector<std::string> items;
-  int32_t defaultIndex;
-  int32_t answer;  // 0 chosen, non-zero cancelled
-  int32_t index;
-};
-
-// Something the user would see, reported as it happens (alerts, list boxes,
-// status lines, console lines, files written); the runner prints them.
-enum FmEventType { EventAlert, EventChoice, EventStatusLine, EventConsole, EventSaved };
-
-struct FmEvent {
-  FmEventType type;
-  int32_t kind;  // alert kind; chosen index
-  int32_t answer;
-  uint32_t object;  // the book of a status line, the document saved
-  const std::string *text;
-};
-
-typedef void (*FmEventFn)(void *context, const FmEvent &event);
-
-struct FmSession {
-  std::vector<std::unique_ptr<FmObject>> objects;  // index = id
-  uint32_t activeDoc = 0, activeBook = 0;
-  uint32_t firstOpenDoc = 0, lastOpenDoc = 0;
-  uint32_t firstOpenBook = 0, lastOpenBook = 0;
-  int32_t displaying = 1;
-  std::string hostDirectory;                               // native path
-  std::unordered_map<std::string, uint32_t> openByPath;    // folded path -> id
-  std::unordered_map<std::string, std::string> files;      // folded path -> contents
-  std::unordered_map<std::string, std::string> filePaths;  // folded path -> path as given
-  bool readDisk = false;   // paths missing from the file table are read from disk
-  bool writeDisk = false;  // saves are also written to disk
-  std::unordered_map<std::string, uint32_t> menuNames, separatorNames, commandNames;
-  std::unordered_map<int32_t, int32_t> notifications;  // code -> on
-  // Scripted answers: a queue, then the default.
-  std::deque<int32_t> alertAnswers;
-  int32_t alertDefault = 0;
-  std::deque<int32_t> choiceAnswers;  // an index, or -1 for cancel
-  int32_t choiceDefault = 0;
-  std::vector<FmAlertRecord> alerts;
-  std::vector<FmChoiceRecord> choices;
-  std::string console;                   // everything printed, pieces joined
-  std::vector<std::string> statusLines;  // every status line set, in order
-  FmEventFn onEvent = nullptr;
-  void *eventContext = nullptr;
-};
-
-// The main menus and separators every session starts with.
-extern const char
-    *const FmMainMenus[3];  // "!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"
-
-// The host directory is a native folder; null is the build's default, which
-// holds the stand-in converters in icu_data.
-FmSession *FmSessionNew(const char *hostDirectory);
-void FmSessionFree(FmSession *session);
-
-FmObject *FmFind(FmSession *session, uint32_t id);
-FmObject *FmFindIn(FmSession *session, uint32_t doc, uint32_t id);  // an object of that document
-FmObject *FmFindDoc(FmSession *session, uint32_t doc);              // an open document or book
-uint32_t FmNewObject(FmSession *session, FmObjectType type, uint32_t doc);
-void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmObject *object);
-void FmChainRemove(FmSession *session, FmChain &chain, FmObject *object);
-void FmMarkModified(FmSession *session, uint32_t doc);
-// Points a variable at a format, keeping each format's list of its variables.
-void FmLinkVariable(FmSession *session, FmObject *variable, uint32_t format);
 
 // ---- Properties ----------------------------------------------------------
 
@@ -325,11 +137,6 @@ int FmSetValue(FmSession *session, uint32_t doc, uint32_t object, int32_t prop,
 int FmGetProps(FmSession *session, uint32_t doc, uint32_t object, std::vector<FmProperty> *out);
 int FmSetProps(FmSession *session, uint32_t doc, uint32_t object,
                const std::vector<FmProperty> &props);
-
-FmValue FmIntValue(int32_t number);
-FmValue FmIdValue(uint32_t id);
-FmValue FmMetricValue(int32_t metric);
-FmValue FmStringValue(const char *text);  // null gives an absent text
 
 int FmGetNamedObject(FmSession *session, uint32_t doc, int32_t kind, const char *name,
                      uint32_t *out);
@@ -386,13 +193,3 @@ int FmDefineMenu(FmSession *session, const char *tag, const char *label, uint32_
 int FmAddToMenu(FmSession *session, uint32_t menu, uint32_t item);
 int FmDefineCommand(FmSession *session, int32_t number, const char *tag, const char *label,
                     const char *shortcut, uint32_t *out);
-
-// ---- The user ------------------------------------------------------------
-
-int32_t FmAlert(FmSession *session, const char *text, int32_t kind);
-int32_t FmChooseFromList(FmSession *session, const char *title,
-                         const std::vector<std::string> &items, int32_t defaultIndex,
-                         int32_t *index);
-void FmConsolePrint(FmSession *session, const char *text);
-void FmReport(FmSession *session, FmEventType type, int32_t kind, int32_t answer, uint32_t object,
-              const std::string *text);
