@@ -138,6 +138,11 @@ uint32_t FmBuildDocument(FmSession *s, const char *path) {
   return FmNewDocument(s, path ? client.c_str() : nullptr);
 }
 
+uint32_t FmBuildDocumentWithoutSystemFormats(FmSession *s, const char *path) {
+  std::string client = FmPathToClient(path);
+  return FmNewDocument(s, path ? client.c_str() : nullptr, false);
+}
+
 uint32_t FmBuildVariableFormat(FmSession *s, uint32_t doc, const char *name, const char *definition,
                                bool system) {
   uint32_t id;
@@ -207,6 +212,17 @@ void FmBuildActivate(FmSession *s, uint32_t doc) {
 
 void FmBuildFileText(FmSession *s, const char *path, const std::string &contents) {
   FmStoreFile(s, FmPathToClient(path).c_str(), contents);
+}
+
+uint32_t FmTableCell(FmSession *s, uint32_t table, int row, int column) {
+  FmObject *t = FmFind(s, table);
+  if (!t || t->type != ObjTable || column < 0) return 0;
+  uint32_t r = row < 0 ? t->children.last : t->children.first;
+  for (int step = row < 0 ? -row - 1 : row; r && step > 0; step--)
+    r = row < 0 ? FmFind(s, r)->prev : FmFind(s, r)->next;
+  uint32_t c = r ? FmFind(s, r)->children.first : 0;
+  for (int step = column; c && step > 0; step--) c = FmFind(s, c)->next;
+  return c;
 }
 
 std::string FmDescribeDocument(FmSession *s, uint32_t doc) {

@@ -203,7 +203,7 @@ uint32_t FmNewEmptyDocument(FmSession *s, const char *path) {
 
 // What the editor gives a new document: its default formats and one empty
 // paragraph in the main flow, with the insertion point at its start.
-uint32_t FmNewDocument(FmSession *s, const char *path) {
+uint32_t FmNewDocument(FmSession *s, const char *path, bool systemFormats) {
   uint32_t doc = FmNewEmptyDocument(s, path), id;
   for (const DefaultParagraphFormat &f : kParagraphFormats) {
     FmAddParagraphFormat(s, doc, f.name, &id);
@@ -212,7 +212,8 @@ uint32_t FmNewDocument(FmSession *s, const char *path) {
   }
   FmAddTableFormat(s, doc, "Format A", 0x6C0000, &id);
   FmAddTableFormat(s, doc, "Format B", 0x7E0000, &id);
-  for (auto &f : kSystemVariableFormats) FmAddVariableFormat(s, doc, f[0], f[1], 1, &id);
+  for (auto &f : kSystemVariableFormats)
+    if (systemFormats) FmAddVariableFormat(s, doc, f[0], f[1], 1, &id);
   FmDocData *d = FmFind(s, doc)->data.get();
   uint32_t frame = FmFind(s, d->mainFlow)->children.first;
   uint32_t paragraph = FmAddParagraph(s, frame, "Body");
@@ -238,6 +239,25 @@ int FmNewCustomDocument(FmSession *s, int32_t width, int32_t height, int32_t col
     return FmErrBadArgument;
   *out = FmNewDocument(s, nullptr);
   return FmOk;
+}
+
+bool FmIsBook(FmSession *s, uint32_t id) {
+  FmObject *d = FmFindDoc(s, id);
+  return d && d->type == ObjBook;
+}
+
+bool FmIsModified(FmSession *s, uint32_t doc) {
+  FmObject *d = FmFindDoc(s, doc);
+  return d && d->data->modified;
+}
+
+std::vector<std::string> FmVariableFormatNames(FmSession *s, uint32_t doc) {
+  std::vector<std::string> names;
+  FmObject *d = FmFindDoc(s, doc);
+  if (!d) return names;
+  for (uint32_t f = d->data->variableFormats.first; f; f = FmFind(s, f)->next)
+    names.push_back(FmFind(s, f)->name);
+  return names;
 }
 
 // ---- Files ----------------------------------------------------------------------

@@ -1098,8 +1098,7 @@ HRESULT FmHostNotify(FmHost *h, int32_t notification, uint32_t object, const cha
 }
 
 HRESULT FmHostMessage(FmHost *h, const char *text) {
-  auto wanted = h->session->notifications.find(FmNoteClientMessage);
-  if (wanted == h->session->notifications.end() || !wanted->second) return E_FAIL;
+  if (!FmNotification(h->session, FmNoteClientMessage)) return E_FAIL;
   return FmHostNotify(h, FmNoteClientMessage, 0, text, 0);
 }
 

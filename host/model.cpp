@@ -595,6 +595,22 @@ int FmGetProps(FmSession *s, uint32_t doc, uint32_t object, std::vector<FmProper
   return FmOk;
 }
 
+uint32_t FmGetId(FmSession *s, uint32_t doc, uint32_t object, int32_t prop) {
+  return (uint32_t)FmGetInt(s, doc, object, prop);
+}
+
+int32_t FmGetInt(FmSession *s, uint32_t doc, uint32_t object, int32_t prop) {
+  FmValue v;
+  FmGetValue(s, doc, object, prop, &v);
+  return IsNumeric(v) ? v.number : 0;
+}
+
+std::string FmGetString(FmSession *s, uint32_t doc, uint32_t object, int32_t prop) {
+  FmValue v;
+  FmGetValue(s, doc, object, prop, &v);
+  return v.text;
+}
+
 // Applies each entry in order; read-only entries are passed over, so that
 // the list one object hands out can be applied to another (a paragraph
 // format's list to a paragraph). The first refusal is answered.
@@ -673,6 +689,11 @@ int FmDefineMenu(FmSession *s, const char *tag, const char *label, uint32_t *out
   return FmOk;
 }
 
+std::vector<uint32_t> FmMenuItems(FmSession *s, uint32_t menu) {
+  FmObject *m = FmFind(s, menu);
+  return m && m->type == ObjMenu ? m->items : std::vector<uint32_t>();
+}
+
 namespace {
 
 bool MenuContains(FmSession *s, uint32_t menu, uint32_t item, int depth) {
@@ -683,7 +704,23 @@ bool MenuContains(FmSession *s, uint32_t menu, uint32_t item, int depth) {
   return false;
 }
 
+int32_t CommandOfLabel(FmSession *s, uint32_t menu, const char *label, int depth) {
+  FmObject *m = FmFind(s, menu);
+  if (!m || m->type != ObjMenu || depth > 32) return -1;
+  for (uint32_t item : m->items) {
+    FmObject *i = FmFind(s, item);
+    if (i->type == ObjCommand && i->text == label) return i->number;
+    int32_t found = i->type == ObjMenu ? CommandOfLabel(s, item, label, depth + 1) : -1;
+    if (found >= 0) return found;
+  }
+  return -1;
+}
+
 }  // namespace
+
+int32_t FmCommandOfLabel(FmSession *s, uint32_t menu, const char *label) {
+  return label ? CommandOfLabel(s, menu, label, 0) : -1;
+}
 
 // An item stands at most once in a menu: adding it again changes nothing.
 // A menu cannot be put inside itself.

@@ -137,6 +137,11 @@ int FmSetValue(FmSession *session, uint32_t doc, uint32_t object, int32_t prop,
 int FmGetProps(FmSession *session, uint32_t doc, uint32_t object, std::vector<FmProperty> *out);
 int FmSetProps(FmSession *session, uint32_t doc, uint32_t object,
                const std::vector<FmProperty> &props);
+// One property read in one call, for the host's users: 0 or "" when the
+// object does not carry it or the address is wrong.
+uint32_t FmGetId(FmSession *session, uint32_t doc, uint32_t object, int32_t prop);
+int32_t FmGetInt(FmSession *session, uint32_t doc, uint32_t object, int32_t prop);
+std::string FmGetString(FmSession *session, uint32_t doc, uint32_t object, int32_t prop);
 
 int FmGetNamedObject(FmSession *session, uint32_t doc, int32_t kind, const char *name,
                      uint32_t *out);
@@ -162,7 +167,9 @@ void FmAddTableRows(FmSession *session, uint32_t table, int32_t rows, int32_t ki
 int FmNewCustomDocument(FmSession *session, int32_t width, int32_t height, int32_t columns,
                         int32_t gap, int32_t top, int32_t bottom, int32_t inside, int32_t outside,
                         int32_t sidedness, int32_t visible, uint32_t *out);
-uint32_t FmNewDocument(FmSession *session, const char *path);       // the default formats, open
+// An open document with the default formats (the system variable formats
+// only when asked) and one empty paragraph holding the insertion point.
+uint32_t FmNewDocument(FmSession *session, const char *path, bool systemFormats = true);
 uint32_t FmNewEmptyDocument(FmSession *session, const char *path);  // one empty frame, no formats
 uint32_t FmNewBook(FmSession *session, const char *path);           // open, empty
 int FmAddVariableFormat(FmSession *session, uint32_t doc, const char *name, const char *definition,
@@ -176,6 +183,10 @@ int FmAddVariable(FmSession *session, uint32_t paragraph, size_t at, uint32_t fo
                   uint32_t *out);
 int FmAddComponent(FmSession *session, uint32_t book, uint32_t parent, int32_t type,
                    const char *name, uint32_t *out);
+bool FmIsBook(FmSession *session, uint32_t id);       // an open book
+bool FmIsModified(FmSession *session, uint32_t doc);  // changed since opened or saved
+// The names of a document's variable formats, system ones too, in its order.
+std::vector<std::string> FmVariableFormatNames(FmSession *session, uint32_t doc);
 int FmOpen(FmSession *session, const char *path, uint32_t *out);
 int FmSave(FmSession *session, uint32_t doc, const char *path, uint32_t *out);
 int FmClose(FmSession *session, uint32_t doc);
@@ -193,3 +204,7 @@ int FmDefineMenu(FmSession *session, const char *tag, const char *label, uint32_
 int FmAddToMenu(FmSession *session, uint32_t menu, uint32_t item);
 int FmDefineCommand(FmSession *session, int32_t number, const char *tag, const char *label,
                     const char *shortcut, uint32_t *out);
+std::vector<uint32_t> FmMenuItems(FmSession *session, uint32_t menu);  // in menu order
+// The number of the first command with the label in the menu or, depth
+// first, its submenus; -1 when there is none.
+int32_t FmCommandOfLabel(FmSession *session, uint32_t menu, const char *label);

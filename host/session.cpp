@@ -31,6 +31,64 @@ FmSession *FmSessionNew(const char *hostDirectory) {
 
 void FmSessionFree(FmSession *session) { delete session; }
 
+// ---- Settings -------------------------------------------------------------------
+
+void FmSessionUseDisk(FmSession *s, bool read, bool write) {
+  s->readDisk = read;
+  s->writeDisk = write;
+}
+
+void FmSessionOnEvent(FmSession *s, FmEventFn fn, void *context) {
+  s->onEvent = fn;
+  s->eventContext = context;
+}
+
+const std::string &FmHostDirectory(FmSession *s) { return s->hostDirectory; }
+
+void FmAnswerAlerts(FmSession *s, const std::vector<int32_t> &answers) {
+  s->alertAnswers.assign(answers.begin(), answers.end());
+}
+
+void FmAnswerChoices(FmSession *s, const std::vector<int32_t> &answers) {
+  s->choiceAnswers.assign(answers.begin(), answers.end());
+}
+
+void FmSetAlertDefault(FmSession *s, int32_t answer) { s->alertDefault = answer; }
+void FmSetChoiceDefault(FmSession *s, int32_t answer) { s->choiceDefault = answer; }
+
+// ---- What the session holds ---------------------------------------------------------
+
+namespace {
+
+std::vector<uint32_t> OpenChain(FmSession *s, uint32_t first) {
+  std::vector<uint32_t> open;
+  for (uint32_t d = first; d; d = FmFindDoc(s, d)->data->nextOpen) open.push_back(d);
+  return open;
+}
+
+}  // namespace
+
+std::vector<uint32_t> FmOpenDocuments(FmSession *s) { return OpenChain(s, s->firstOpenDoc); }
+std::vector<uint32_t> FmOpenBooks(FmSession *s) { return OpenChain(s, s->firstOpenBook); }
+uint32_t FmActiveDocument(FmSession *s) { return s->activeDoc; }
+uint32_t FmActiveBook(FmSession *s) { return s->activeBook; }
+
+int32_t FmNotification(FmSession *s, int32_t code) {
+  auto wanted = s->notifications.find(code);
+  return wanted == s->notifications.end() ? 0 : wanted->second;
+}
+
+size_t FmObjectTableBytes(FmSession *s) { return s->objects.capacity() * sizeof(s->objects[0]); }
+
+// ---- What the user was shown ----------------------------------------------------------
+
+const std::vector<FmAlertRecord> &FmAlerts(FmSession *s) { return s->alerts; }
+const std::vector<FmChoiceRecord> &FmChoices(FmSession *s) { return s->choices; }
+const std::string &FmConsole(FmSession *s) { return s->console; }
+const std::vector<std::string> &FmStatusLines(FmSession *s) { return s->statusLines; }
+void FmClearConsole(FmSession *s) { s->console.clear(); }
+void FmClearStatusLines(FmSession *s) { s->statusLines.clear(); }
+
 // ---- The user ---------------------------------------------------------------
 
 void FmReport(FmSession *s, FmEventType type, int32_t kind, int32_t answer, uint32_t object,

@@ -77,6 +77,40 @@ extern const char
 FmSession *FmSessionNew(const char *hostDirectory);
 void FmSessionFree(FmSession *session);
 
+// ---- Settings -------------------------------------------------------------
+
+// Read: paths missing from the host's disk are read from the real one.
+// Write: every save is also written to the real disk.
+void FmSessionUseDisk(FmSession *session, bool read, bool write);
+// Everything the user would see is also reported to `fn` as it happens.
+void FmSessionOnEvent(FmSession *session, FmEventFn fn, void *context);
+const std::string &FmHostDirectory(FmSession *session);  // native, no trailing separator
+// The answers the next alerts or list boxes get, in order (a list box: an
+// index, or -1 for cancel); after them every one gets the default.
+void FmAnswerAlerts(FmSession *session, const std::vector<int32_t> &answers);
+void FmAnswerChoices(FmSession *session, const std::vector<int32_t> &answers);
+void FmSetAlertDefault(FmSession *session, int32_t answer);
+void FmSetChoiceDefault(FmSession *session, int32_t answer);
+
+// ---- What the session holds -------------------------------------------------
+
+// Open documents and books in the order they were opened.
+std::vector<uint32_t> FmOpenDocuments(FmSession *session);
+std::vector<uint32_t> FmOpenBooks(FmSession *session);
+uint32_t FmActiveDocument(FmSession *session);  // 0 when none
+uint32_t FmActiveBook(FmSession *session);
+int32_t FmNotification(FmSession *session, int32_t code);  // 1 when a client asked for it
+size_t FmObjectTableBytes(FmSession *session);             // the table of every object made
+
+// ---- What the user was shown --------------------------------------------------
+
+const std::vector<FmAlertRecord> &FmAlerts(FmSession *session);
+const std::vector<FmChoiceRecord> &FmChoices(FmSession *session);
+const std::string &FmConsole(FmSession *session);  // every piece printed, joined
+const std::vector<std::string> &FmStatusLines(FmSession *session);
+void FmClearConsole(FmSession *session);
+void FmClearStatusLines(FmSession *session);
+
 // ---- The user ------------------------------------------------------------
 
 int32_t FmAlert(FmSession *session, const char *text, int32_t kind);

@@ -50,7 +50,7 @@ TEST_F(KeepList, OnlyFormatsNamedExactlyInAFirstCellStay) {
 TEST_F(KeepList, OnlyTheFirstParagraphOfACellCounts) {
   Formats({"A", "B"});
   uint32_t table = FmBuildTable(s, list, "Format A", {{"Formats to Keep"}, {"A"}});
-  uint32_t cell = FmFind(s, FmFind(s, FmFind(s, table)->children.last)->children.first)->id;
+  uint32_t cell = FmTableCell(s, table, -1, 0);
   uint32_t second = FmAddParagraph(s, cell, "CellBody");
   FmTextLoc after;
   FmAddText(s, list, FmTextLoc{second, 0}, "B", &after);
@@ -88,12 +88,12 @@ TEST_F(KeepList, WithoutMemoryNothingIsDeletedOnAGuess) {
   for (int failAfter = 0; failAfter < 20; failAfter++) {
     if (failAfter == 1) continue;  // a new list's item array: fatal by the list's own rule
     Formats({"A", "B", "C"});
-    s->console.clear();
+    FmClearConsole(s);
     MemFailAfter(failAfter);
     RemoveNonListFormats(doc, list, table);
     MemFailAfter(-1);
     Strings left = FormatNames(doc);
-    if (s->console.empty()) {
+    if (FmConsole(s).empty()) {
       for (const std::string &n : left) EXPECT_TRUE(n == "A" || n == "B" || n == "C");
       EXPECT_EQ(left.front(), "A") << failAfter;
     } else {
