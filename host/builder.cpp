@@ -66,7 +66,7 @@ std::string ShownText(FmSession *s, FmObject *p) {
     }
     FmObject *o = FmFind(s, cell & ~FmAnchorBit);
     if (o->type == ObjVariable)
-      out += "<" + FmFind(s, o->link)->name + ">";
+      out += "<" + FmFind(s, o->variableFormat)->name + ">";
     else
       out += "[table]";
   }
@@ -89,10 +89,10 @@ void DescribeTable(FmSession *s, FmObject *t, const std::string &indent, std::st
   static const char *const kKinds[] = {"heading", "body", "footing"};
   int counts[3] = {0, 0, 0};
   std::vector<std::vector<std::string>> grid;
-  std::vector<size_t> widths(t->metrics.size(), 0);
+  std::vector<size_t> widths(t->columnWidths.size(), 0);
   for (uint32_t r = t->children.first; r; r = FmFind(s, r)->next) {
     FmObject *row = FmFind(s, r);
-    counts[row->number]++;
+    counts[row->rowKind]++;
     grid.emplace_back();
     for (uint32_t c = row->children.first; c; c = FmFind(s, c)->next) {
       grid.back().push_back(CellText(s, FmFind(s, c)));
@@ -101,10 +101,10 @@ void DescribeTable(FmSession *s, FmObject *t, const std::string &indent, std::st
         widths[column] = std::max(widths[column], grid.back().back().size());
     }
   }
-  out += indent + "table \"" + t->text + "\": " + std::to_string(counts[0]) + " " + kKinds[0] +
+  out += indent + "table \"" + t->format + "\": " + std::to_string(counts[0]) + " " + kKinds[0] +
          ", " + std::to_string(counts[1]) + " " + kKinds[1] + ", " + std::to_string(counts[2]) +
          " " + kKinds[2] + " rows; column widths";
-  for (int32_t w : t->metrics) out += " " + Points(w);
+  for (int32_t w : t->columnWidths) out += " " + Points(w);
   out += "\n";
   size_t heading = counts[0];
   for (size_t r = 0; r < grid.size(); r++) {
@@ -123,7 +123,7 @@ void DescribeContainer(FmSession *s, uint32_t container, const std::string &inde
                        std::string &out) {
   for (uint32_t id = FmFind(s, container)->children.first; id; id = FmFind(s, id)->next) {
     FmObject *p = FmFind(s, id);
-    out += indent + "[" + p->text + "] " + ShownText(s, p) + "\n";
+    out += indent + "[" + p->format + "] " + ShownText(s, p) + "\n";
     for (uint32_t cell : p->cells) {
       FmObject *o = (cell & FmAnchorBit) ? FmFind(s, cell & ~FmAnchorBit) : nullptr;
       if (o && o->type == ObjTable) DescribeTable(s, o, indent + "  ", out);
@@ -155,7 +155,7 @@ uint32_t FmBuildParagraph(FmSession *s, uint32_t doc, const char *format, const 
   if (!frame) return 0;
   uint32_t p = FreshParagraph(s, frame);
   if (p)
-    FmFind(s, p)->text = format ? format : "";
+    FmFind(s, p)->format = format ? format : "";
   else
     p = FmAddParagraph(s, frame, format);
   return AppendMarkup(s, doc, p, text) ? p : 0;
@@ -236,7 +236,7 @@ std::string FmDescribeDocument(FmSession *s, uint32_t doc) {
       auto [id, depth] = stack.back();
       stack.pop_back();
       FmObject *c = FmFind(s, id);
-      out += std::string(2 * depth, ' ') + std::to_string(c->number) + " " + c->name + "\n";
+      out += std::string(2 * depth, ' ') + std::to_string(c->componentType) + " " + c->name + "\n";
       for (uint32_t k = c->children.last; k; k = FmFind(s, k)->prev)
         stack.push_back({k, depth + 1});
     }
@@ -258,9 +258,9 @@ std::string FmDescribeMenu(FmSession *s, uint32_t menu, int indent) {
     if (i->type == ObjSeparator)
       out += "----\n";
     else if (i->type == ObjCommand)
-      out += i->text + "  (" + i->name + ", " + std::to_string(i->number) + ")\n";
+      out += i->label + "  (" + i->name + ", " + std::to_string(i->commandNumber) + ")\n";
     else
-      out += i->text + " >  (" + i->name + ")\n" + FmDescribeMenu(s, item, indent + 1);
+      out += i->label + " >  (" + i->name + ")\n" + FmDescribeMenu(s, item, indent + 1);
   }
   return out;
 }

@@ -99,8 +99,8 @@ int FmAddVariableFormat(FmSession *s, uint32_t doc, const char *name, const char
   if (slot) return FmErrDuplicateName;
   FmObject *f = FmFind(s, slot = FmNewObject(s, ObjVariableFormat, doc));
   f->name = name;
-  f->text = definition ? definition : "";
-  f->number = system ? 1 : 0;
+  f->definition = definition ? definition : "";
+  f->isSystem = system ? 1 : 0;
   FmChainInsertAfter(s, d->data->variableFormats, d->data->variableFormats.last, f);
   *out = f->id;
   return FmOk;
@@ -130,7 +130,7 @@ int FmAddTableFormat(FmSession *s, uint32_t doc, const char *name, int32_t colum
   if (slot) return FmErrDuplicateName;
   FmObject *f = FmFind(s, slot = FmNewObject(s, ObjTableFormat, doc));
   f->name = name;
-  f->metrics.push_back(columnWidth);
+  f->columnWidths.push_back(columnWidth);
   FmChainInsertAfter(s, d->data->tableFormats, d->data->tableFormats.last, f);
   *out = f->id;
   return FmOk;
@@ -141,7 +141,7 @@ uint32_t FmAddParagraph(FmSession *s, uint32_t container, const char *tag) {
   FmObject *c = FmFind(s, container);
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, c->doc));
   p->parent = container;
-  p->text = tag ? tag : "";
+  p->format = tag ? tag : "";
   FmChainInsertAfter(s, c->children, c->children.last, p);
   return p->id;
 }
@@ -184,7 +184,7 @@ int FmAddComponent(FmSession *s, uint32_t book, uint32_t parent, int32_t type, c
   if (!holder || (parent && holder->type != ObjComponent)) return FmErrBadObject;
   FmObject *c = FmFind(s, FmNewObject(s, ObjComponent, book));
   c->parent = parent;
-  c->number = type;
+  c->componentType = type;
   c->name = name ? name : "";
   FmChainInsertAfter(s, holder->children, holder->children.last, c);
   *out = c->id;

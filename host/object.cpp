@@ -57,16 +57,29 @@ void FmChainRemove(FmSession *s, FmChain &chain, FmObject *o) {
 }
 
 void FmLinkVariable(FmSession *s, FmObject *v, uint32_t format) {
-  if (FmObject *old = FmFind(s, v->link)) {
+  if (FmObject *old = FmFind(s, v->variableFormat)) {
     // From the back: a format loses its variables last first when deleted.
-    auto &users = old->items;
+    auto &users = old->users;
     auto at = std::find(users.rbegin(), users.rend(), v->id);
     if (at != users.rend()) users.erase(std::next(at).base());
   }
-  v->link = format;
-  if (FmObject *f = FmFind(s, format)) f->items.push_back(v->id);
+  v->variableFormat = format;
+  if (FmObject *f = FmFind(s, format)) f->users.push_back(v->id);
 }
 
 void FmMarkModified(FmSession *s, uint32_t doc) {
   if (FmObject *d = FmFindDoc(s, doc)) d->data->modified = true;
+}
+
+std::unordered_map<std::string, uint32_t> *FmFormatNames(FmDocData *data, FmObjectType type) {
+  switch (type) {
+    case ObjVariableFormat:
+      return &data->variableFormatNames;
+    case ObjParagraphFormat:
+      return &data->paragraphFormatNames;
+    case ObjTableFormat:
+      return &data->tableFormatNames;
+    default:
+      return nullptr;
+  }
 }

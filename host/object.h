@@ -37,6 +37,8 @@ enum FmObjectType : uint8_t {
   ObjMenu,
   ObjCommand,
   ObjSeparator,
+  ObjSession,  // no object has it: it keys the session's own properties (host/props.h)
+  ObjKindCount
 };
 
 enum FmRowKind : int32_t { RowHeading = 0, RowBody = 1, RowFooting = 2 };
@@ -45,7 +47,9 @@ enum FmRowKind : int32_t { RowHeading = 0, RowBody = 1, RowFooting = 2 };
 // anchored object (AnchorBit | its id: a variable or a table).
 enum : uint32_t { FmAnchorBit = 0x80000000u };
 
-// The ends of a chain of siblings; both 0 when it is empty.
+// The ends of a chain of siblings linked through their prev and next; both 0
+// when it is empty. The first has prev 0, the last next 0, and each
+// neighbour points back.
 struct FmChain {
   uint32_t first = 0, last = 0;
 };
@@ -54,7 +58,7 @@ struct FmChain {
 struct FmDocData {
   bool isBook = false;
   bool modified = false;
-  uint32_t prevOpen = 0, nextOpen = 0;
+  uint32_t prevOpen = 0, nextOpen = 0;  // the session's chain of open documents, or of books
   FmChain variableFormats, variables, tables, paragraphFormats, tableFormats;
   uint32_t mainFlow = 0;
   FmTextRange selection = {};
@@ -65,29 +69,40 @@ struct FmDocData {
       tableFormatNames;
 };
 
+// One record for every kind: the fields after `name` are each carried by the
+// kinds their comment names and stay empty in all others.
 struct FmObject {
   FmObjectType type;
   uint32_t id = 0;
-  uint32_t doc = 0;                 // the document or book it lives in; 0 for top-level objects
-  uint32_t parent = 0;              // container: frame or cell of a paragraph, paragraph of an
-                                    // anchored object, flow of a frame, table of a row, row of
-                                    // a cell, enclosing component; the menu a menu item was
-                                    // last added to
-  uint32_t prev = 0, next = 0;      // siblings in the parent's (or document's) chain
-  FmChain children;                 // frames, paragraphs, rows, cells, components
-  std::string name;                 // paths of documents, books and files; names of formats;
-                                    // tags of menus and commands; names of separators
-  std::string text;                 // definition of a variable format; label of a menu item;
-                                    // format tag of a paragraph; table format of a table
-  uint32_t link = 0;                // variable: its format
-  int32_t number = 0;               // system flag; keep-format flag; component type; cell
-                                    // column; row kind; command number; new-table option
-  bool nullName = false;            // a format renamed to an absent text
-  std::vector<uint32_t> cells;      // paragraph content
-  std::vector<FmProperty> props;    // paragraph formats and paragraphs
-  std::vector<int32_t> metrics;     // column widths of tables and table formats
-  std::vector<uint32_t> items;      // menu entries; the variables of a variable format
-  std::unique_ptr<FmDocData> data;  // documents and books
+  uint32_t doc = 0;  // the document or book it lives in; 0 for documents, books and menu items
+  // What holds it: the frame or cell of a paragraph, the paragraph a variable
+  // or table is anchored in, the flow of a frame, the table of a row, the row
+  // of a cell, the enclosing component (0 at a book's top level), the menu a
+  // menu item was last added to.
+  uint32_t parent = 0;
+  uint32_t prev = 0, next = 0;  // siblings in a chain of the holder or of the document
+  FmChain children;             // frames of a flow, paragraphs of a frame or cell, rows of a
+                                // table, cells of a row, components of a book or component
+  std::string name;  // the path of a document, book or file component; the name of a format or
+                     // of another component; the tag of a menu or command; a separator's name
+
+  std::string definition;         // variable format
+  int32_t isSystem = 0;           // variable format: the editor's own, never deleted
+  std::vector<uint32_t> users;    // variable format: its variables, in the order they were linked
+  uint32_t variableFormat = 0;    // variable
+  std::string format;             // paragraph: its format's tag; table: its table format's name
+  int32_t keepFormat = 0;         // paragraph: applying a paragraph format leaves it alone
+  std::vector<uint32_t> cells;    // paragraph: its content
+  std::vector<FmProperty> style;  // paragraph format and paragraph: style properties
+  std::vector<int32_t> columnWidths;  // table and table format
+  int32_t newTableOption = 0;         // table
+  FmRowKind rowKind = RowHeading;     // row
+  int32_t column = 0;                 // cell: from 0
+  int32_t componentType = 0;          // component: FmComponentType or another type
+  std::string label;                  // menu and command
+  int32_t commandNumber = 0;          // command
+  std::vector<uint32_t> items;        // menu: its entries in order
+  std::unique_ptr<FmDocData> data;    // document and book
 };
 
 FmObject *FmFind(FmSession *session, uint32_t id);
@@ -97,5 +112,8 @@ uint32_t FmNewObject(FmSession *session, FmObjectType type, uint32_t doc);
 void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmObject *object);
 void FmChainRemove(FmSession *session, FmChain &chain, FmObject *object);
 void FmMarkModified(FmSession *session, uint32_t doc);
+// The names of a document's formats of one kind (variable, paragraph or
+// table format), each naming its format's id; null for other kinds.
+std::unordered_map<std::string, uint32_t> *FmFormatNames(FmDocData *data, FmObjectType type);
 // Points a variable at a format, keeping each format's list of its variables.
 void FmLinkVariable(FmSession *session, FmObject *variable, uint32_t format);

@@ -49,3 +49,10 @@ FmValue FmIntValue(int32_t number);
 FmValue FmIdValue(uint32_t id);
 FmValue FmMetricValue(int32_t metric);
 FmValue FmStringValue(const char *text);  // null gives an absent text
+FmValue FmTextValue(const std::string &text);
+FmValue FmRangeValue(const FmTextRange &range);
+FmValue FmIntsValue(const std::vector<int32_t> &numbers);
+FmValue FmMetricsValue(const std::vector<int32_t> &metrics);
+
+// Int, metric and id values are numbers; a number is taken from any of them.
+bool FmValueIsNumber(const FmValue &value);

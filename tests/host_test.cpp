@@ -248,6 +248,28 @@ TEST_F(Host, UnknownIdsAndPropertiesNotCarried) {
             FmErrBadObject);
 }
 
+// A style list keeps style codes only: the codes of other kinds' properties
+// are not kept by a paragraph, and a format's own are read-only.
+TEST_F(Host, OnlyStyleCodesJoinAStyleList) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t p = LastParagraph(doc), heading, table;
+  FmGetNamedObject(s, doc, FmKindParagraphFormat, "Heading1", &heading);
+  FmGetNamedObject(s, doc, FmKindTableFormat, "Format A", &table);
+  std::vector<FmProperty> props;
+  ASSERT_EQ(FmGetProps(s, doc, heading, &props), 0);
+  ASSERT_EQ(FmSetProps(s, doc, p, props), 0);
+  EXPECT_EQ(FmSetValue(s, doc, p, FmPropTableFormat, FmStringValue("Format A")), 0);
+  EXPECT_EQ(FmSetValue(s, doc, heading, FmPropNextParagraphFormat, FmIdValue(p)), FmErrReadOnly);
+  EXPECT_EQ(FmSetValue(s, doc, table, FmPropColumnWidths, FmMetricsValue({0x10000})),
+            FmErrReadOnly);
+  ASSERT_EQ(FmGetProps(s, doc, p, &props), 0);
+  std::vector<int32_t> codes;
+  for (const FmProperty &prop : props) codes.push_back(prop.number);
+  EXPECT_EQ(codes, (std::vector<int32_t>{FmPropName, FmPropParagraphKeepFormat,
+                                         FmPropNextParagraph, FmPropFontSize, FmPropSpaceBelow}));
+  EXPECT_EQ(FmGetString(s, doc, p, FmPropName), "Heading1");
+}
+
 TEST_F(Host, OpenSaveAndClose) {
   uint32_t doc = FmBuildDocument(s, "/tmp/a.fm");
   FmBuildVariableFormat(s, doc, "Product", "Quillon");
