@@ -1,5 +1,6 @@
 // Documents, books and the file table of the offline host: making, opening,
 // saving and closing them, and the pieces they are made of.
+#include <cassert>
 #include <cstdio>
 
 #include "host/model.h"
@@ -30,6 +31,7 @@ void OpenListAppend(FmSession *s, FmObject *d) {
   bool book = d->type == ObjBook;
   uint32_t &first = book ? s->firstOpenBook : s->firstOpenDoc;
   uint32_t &last = book ? s->lastOpenBook : s->lastOpenDoc;
+  assert(!first == !last && (!last || !FmFind(s, last)->data->nextOpen));
   d->data->prevOpen = last;
   if (last)
     FmFind(s, last)->data->nextOpen = d->id;
@@ -44,6 +46,8 @@ void OpenListRemove(FmSession *s, FmObject *d) {
   FmDocData *data = d->data.get();
   uint32_t &first = book ? s->firstOpenBook : s->firstOpenDoc;
   uint32_t &last = book ? s->lastOpenBook : s->lastOpenDoc;
+  assert(data->prevOpen ? FmFind(s, data->prevOpen)->data->nextOpen == d->id : first == d->id);
+  assert(data->nextOpen ? FmFind(s, data->nextOpen)->data->prevOpen == d->id : last == d->id);
   if (data->prevOpen)
     FmFind(s, data->prevOpen)->data->nextOpen = data->nextOpen;
   else
@@ -142,7 +146,7 @@ uint32_t FmAddParagraph(FmSession *s, uint32_t container, const char *tag) {
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, c->doc));
   p->parent = container;
   p->format = tag ? tag : "";
-  FmChainInsertAfter(s, c->children, c->children.last, p);
+  FmInsertChild(s, c, c->children.last, p);
   return p->id;
 }
 
@@ -150,7 +154,7 @@ uint32_t FmAddTextFrame(FmSession *s, uint32_t doc) {
   FmObject *flow = FmFind(s, FmFindDoc(s, doc)->data->mainFlow);
   FmObject *frame = FmFind(s, FmNewObject(s, ObjTextFrame, doc));
   frame->parent = flow->id;
-  FmChainInsertAfter(s, flow->children, flow->children.last, frame);
+  FmInsertChild(s, flow, flow->children.last, frame);
   return frame->id;
 }
 
@@ -186,7 +190,7 @@ int FmAddComponent(FmSession *s, uint32_t book, uint32_t parent, int32_t type, c
   c->parent = parent;
   c->componentType = type;
   c->name = name ? name : "";
-  FmChainInsertAfter(s, holder->children, holder->children.last, c);
+  FmInsertChild(s, holder, holder->children.last, c);
   *out = c->id;
   return FmOk;
 }
@@ -317,6 +321,7 @@ int FmSave(FmSession *s, uint32_t doc, const char *path, uint32_t *out) {
     d->name = target;
     s->openByPath[key] = doc;
   }
+  assert(FmDocumentIsSound(s, doc));
   std::string contents = FmSerialize(s, doc);
   FmStoreFile(s, target.c_str(), contents);
   if (s->writeDisk) WriteToDisk(target.c_str(), contents);
@@ -331,6 +336,7 @@ int FmSave(FmSession *s, uint32_t doc, const char *path, uint32_t *out) {
 int FmClose(FmSession *s, uint32_t doc) {
   FmObject *d = FmFindDoc(s, doc);
   if (!d) return FmErrBadDocument;
+  assert(FmDocumentIsSound(s, doc));
   OpenListRemove(s, d);
   if (s->activeDoc == doc) s->activeDoc = 0;
   if (s->activeBook == doc) s->activeBook = 0;

@@ -115,6 +115,16 @@ bool Blocked(FmHost *h, int slot, int32_t *err, HRESULT *result) {
 
 // ---- Values across the interface ------------------------------------------------
 
+// The model's values and text locations are the records' own, code for code.
+constexpr bool SameCode(int32_t host, int32_t record) { return host == record; }
+static_assert(SameCode(FmValueInt, ValueInt) && SameCode(FmValueMetric, ValueMetric) &&
+                  SameCode(FmValueString, ValueString) && SameCode(FmValueId, ValueId) &&
+                  SameCode(FmValueInts, ValueInts) && SameCode(FmValueStrings, ValueStrings) &&
+                  SameCode(FmValueRange, ValueTextRange) && SameCode(FmValueMetrics, ValueArray32),
+              "the host's value types are the records' value types");
+static_assert(SameCode(FmOffsetEnd, TextOffsetEnd), "the end of a paragraph");
+static_assert(SameCode(FmTextItemString, TextItemString), "the text item that carries a text");
+
 bool ToTyped(FmHost *h, const FmValue &v, TypedValue *out) {
   memset(out, 0, sizeof *out);
   out->type = v.type;

@@ -28,6 +28,7 @@
 //
 // A `table` word in a paragraph anchors a table there; its block follows the
 // paragraph (blocks of a paragraph's tables in order, nested blocks inside).
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -517,6 +518,7 @@ int FmParse(FmSession *s, const char *path, const std::string &contents, uint32_
       d->data->selection = FmTextRange{{frame->children.first, 0}, {frame->children.first, 0}};
   }
   d->data->modified = false;
+  assert(FmDocumentIsSound(s, r.doc));
   *out = r.doc;
   return FmOk;
 }

@@ -109,8 +109,18 @@ FmObject *FmFind(FmSession *session, uint32_t id);
 FmObject *FmFindIn(FmSession *session, uint32_t doc, uint32_t id);  // an object of that document
 FmObject *FmFindDoc(FmSession *session, uint32_t doc);              // an open document or book
 uint32_t FmNewObject(FmSession *session, FmObjectType type, uint32_t doc);
+// Links an object into a chain just after `after` (0: first), and out of it.
 void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmObject *object);
 void FmChainRemove(FmSession *session, FmChain &chain, FmObject *object);
+// Links a child into its holder's children just after `after` (0: first).
+void FmInsertChild(FmSession *session, FmObject *holder, uint32_t after, FmObject *child);
+// Whether a chain holds together: each member points back at the one before
+// it, the last is the chain's last, and all live in `doc`. For asserts.
+bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);
+// Whether every chain of a document or book holds together, each child
+// names its holder, variables and their formats know each other, and the
+// format names lead to their formats. For asserts.
+bool FmDocumentIsSound(FmSession *session, uint32_t doc);
 void FmMarkModified(FmSession *session, uint32_t doc);
 // The names of a document's formats of one kind (variable, paragraph or
 // table format), each naming its format's id; null for other kinds.

@@ -36,7 +36,7 @@ FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
   q->format = p->format;
   q->style = p->style;
   q->keepFormat = p->keepFormat;
-  FmChainInsertAfter(s, ContainerOf(s, p)->children, p->id, q);
+  FmInsertChild(s, ContainerOf(s, p), p->id, q);
   return q;
 }
 
@@ -153,7 +153,7 @@ uint32_t NewCellParagraph(FmSession *s, FmObject *cell, const char *tag) {
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, cell->doc));
   p->parent = cell->id;
   p->format = tag;
-  FmChainInsertAfter(s, cell->children, cell->children.last, p);
+  FmInsertChild(s, cell, cell->children.last, p);
   return p->id;
 }
 
@@ -163,12 +163,12 @@ void AddRows(FmSession *s, FmObject *table, int32_t count, int32_t kind, int32_t
     FmObject *row = FmFind(s, FmNewObject(s, ObjRow, table->doc));
     row->parent = table->id;
     row->rowKind = (FmRowKind)kind;
-    FmChainInsertAfter(s, table->children, table->children.last, row);
+    FmInsertChild(s, table, table->children.last, row);
     for (int32_t c = 0; c < columns; c++) {
       FmObject *cell = FmFind(s, FmNewObject(s, ObjCell, row->doc));
       cell->parent = row->id;
       cell->column = c;
-      FmChainInsertAfter(s, row->children, row->children.last, cell);
+      FmInsertChild(s, row, row->children.last, cell);
       NewCellParagraph(s, cell, tag);
     }
   }
