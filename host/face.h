@@ -1,13 +1,14 @@
-// The offline host's COM face: the host object the plug-in receives in
-// F_ApiClientInit, offering IUnknown, the main programming interface
-// (IFrameMakerApi0, every slot the plug-in calls at its number and argument
-// order, the others answering E_NOTIMPL), the memory-ownership interface
-// (IFrameMakerApi13) and the module-handle interface (IFrameMakerApi14).
-// Blocks handed to the plug-in come from CoTaskMemAlloc.
+// The offline host as the plug-in meets it: the host object the plug-in
+// receives in F_ApiClientInit, offering IUnknown, the main programming
+// interface (IFrameMakerApi0: every slot the plug-in calls at its number and
+// argument order, the others answering E_NOTIMPL), the memory-ownership
+// interface (IFrameMakerApi13) and the module-handle interface
+// (IFrameMakerApi14). Blocks handed to the plug-in come from CoTaskMemAlloc.
 //
-// It also drives the plug-in through the sink the plug-in registers
-// (initialization, commands, notifications, inter-client messages, quit and
-// the final release), and loads plug-in libraries as the editor does.
+// host/face.cpp makes the COM face, host/sink.cpp drives the plug-in through
+// the sink it registers (initialization, commands, notifications,
+// inter-client messages, quit and the final release), and host/loader.cpp
+// loads plug-in libraries as the editor does.
 #pragma once
 
 #include <string>
@@ -63,7 +64,7 @@ int32_t FmHostClientVersion(FmHost *host);
 const std::vector<std::pair<int32_t, std::string>> &FmHostRegistration(FmHost *host);
 uint32_t FmHostBlocksOutstanding(FmHost *host);  // kept blocks not yet freed
 
-// ---- Driving the plug-in -------------------------------------------------------
+// ---- Driving the plug-in (host/sink.cpp) -----------------------------------------
 // Each answers the sink's HRESULT, or E_FAIL when no sink is registered.
 HRESULT FmHostInitialize(FmHost *host, int32_t kind);
 HRESULT FmHostCommand(FmHost *host, int32_t command);
@@ -74,7 +75,7 @@ HRESULT FmHostMessage(FmHost *host, const char *text);
 HRESULT FmHostQuit(FmHost *host);
 void FmHostReleaseSink(FmHost *host);
 
-// ---- Loading a plug-in library -------------------------------------------------
+// ---- Loading a plug-in library (host/loader.cpp) ---------------------------------
 
 struct FmClientLibrary {
   HMODULE module = nullptr;

@@ -73,6 +73,8 @@ std::vector<uint32_t> FmOpenBooks(FmSession *s) { return OpenChain(s, s->firstOp
 uint32_t FmActiveDocument(FmSession *s) { return s->activeDoc; }
 uint32_t FmActiveBook(FmSession *s) { return s->activeBook; }
 
+void FmSetNotification(FmSession *s, int32_t code, int32_t on) { s->notifications[code] = on; }
+
 int32_t FmNotification(FmSession *s, int32_t code) {
   auto wanted = s->notifications.find(code);
   return wanted == s->notifications.end() ? 0 : wanted->second;

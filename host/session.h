@@ -99,6 +99,7 @@ std::vector<uint32_t> FmOpenDocuments(FmSession *session);
 std::vector<uint32_t> FmOpenBooks(FmSession *session);
 uint32_t FmActiveDocument(FmSession *session);  // 0 when none
 uint32_t FmActiveBook(FmSession *session);
+void FmSetNotification(FmSession *session, int32_t code, int32_t on);  // a client asks for one
 int32_t FmNotification(FmSession *session, int32_t code);  // 1 when a client asked for it
 size_t FmObjectTableBytes(FmSession *session);             // the table of every object made
 

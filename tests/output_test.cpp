@@ -88,9 +88,7 @@ TEST_F(Output, TablesAreTwoInchesWideWhateverTheFormatSays) {
 
 TEST_F(Output, WithoutAnInsertionPointThereIsNoTable) {
   uint32_t doc = NewOutput();
-  FmValue none;
-  none.type = FmValueRange;
-  ASSERT_EQ(FmSetValue(s, 0, doc, FmPropTextSelection, none), 0);
+  ASSERT_EQ(FmSetValue(s, 0, doc, FmPropTextSelection, FmRangeValue(FmTextRange{})), 0);
   EXPECT_EQ(CreateOutputTable(doc, 1, 10), 0u);
   EXPECT_EQ(FmGetId(s, 0, doc, FmPropFirstTable), 0u);
   EXPECT_EQ(CreateOutputTable(0, 1, 10), 0u);
