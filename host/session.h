@@ -72,7 +72,8 @@ struct FmSession {
 extern const char
     *const FmMainMenus[3];  // "!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"
 
-// The host directory is a native folder; null is the build's default, which
+// A session with the main menus and six separators and nothing open. The
+// host directory is a native folder; null is the build's default, which
 // holds the stand-in converters in icu_data.
 FmSession *FmSessionNew(const char *hostDirectory);
 void FmSessionFree(FmSession *session);
@@ -113,11 +114,16 @@ void FmClearConsole(FmSession *session);
 void FmClearStatusLines(FmSession *session);
 
 // ---- The user ------------------------------------------------------------
+// Each is recorded and reported as it happens.
 
+// An alert of a kind (FmAlertConfirm, ...), answered as scripted (0 is OK).
 int32_t FmAlert(FmSession *session, const char *text, int32_t kind);
+// A list box: 0 and the index picked, or non-zero and -1 when the scripted
+// pick is a cancel or an item the box does not offer.
 int32_t FmChooseFromList(FmSession *session, const char *title,
                          const std::vector<std::string> &items, int32_t defaultIndex,
                          int32_t *index);
-void FmConsolePrint(FmSession *session, const char *text);
+void FmConsolePrint(FmSession *session, const char *text);  // a piece of a console line
+// Hands an event to the session's event function, if it has one.
 void FmReport(FmSession *session, FmEventType type, int32_t kind, int32_t answer, uint32_t object,
               const std::string *text);

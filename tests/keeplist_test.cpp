@@ -8,7 +8,7 @@ using Strings = std::vector<std::string>;
 using Rows = std::vector<std::vector<std::string>>;
 
 struct KeepList : ToolHost {
-  uint32_t doc = FmNewEmptyDocument(s, Client("/t/target.fm").c_str());
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, "/t/target.fm");
   uint32_t list = FmBuildDocument(s, "/t/keep.fm");
 
   void Formats(const Strings &names) {
@@ -72,8 +72,6 @@ TEST_F(KeepList, SystemFormatsAreSubmittedToo) {
 // the names the user listed are what they were when the command began.
 TEST_F(KeepList, PruningDoesNotChangeTheListItPrunesBy) {
   Formats({"Gone", "Product"});
-  uint32_t id;
-  FmAddTableFormat(s, doc, "Format A", 0x900000, &id);
   uint32_t table = FmBuildTable(s, doc, "Format A", {{"Formats to Keep"}, {"Product{Gone}"}});
   RemoveNonListFormats(doc, doc, table);
   EXPECT_EQ(FormatNames(doc), Strings{"Product"});

@@ -9,7 +9,7 @@ struct Report : ToolHost {
 };
 
 TEST_F(Report, EntriesInByteOrderWithTypeAndDefinition) {
-  uint32_t doc = FmNewEmptyDocument(s, Client("/t/ch1.fm").c_str());
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, "/t/ch1.fm");
   FmBuildVariableFormat(s, doc, "beta", "None");
   FmBuildVariableFormat(s, doc, "Alpha", "");
   FmBuildVariableFormat(s, doc, "Gamma", "<$lastpagenum>", true);
@@ -31,14 +31,14 @@ TEST_F(Report, EntriesInByteOrderWithTypeAndDefinition) {
 }
 
 TEST_F(Report, NoFormatsNoEntriesButTheOutputIsOpened) {
-  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
   ASSERT_EQ(GenerateVariableFormatReport(doc), 1);
   EXPECT_NE(Output(), doc);
   EXPECT_EQ(Describe(Output()), "[Body] \n");
 }
 
 TEST_F(Report, AFormatThatCannotBeLookedUpGetsNoEntry) {
-  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
   FmBuildVariableFormat(s, doc, "A", "a");
   FmBuildVariableFormat(s, doc, "B", "b");
   FmHostFail(host, HostSlot::GetNamedObject::number, FailHostError, -6, 1);

@@ -13,7 +13,7 @@ struct Usage : ToolHost {
   // A document defining `formats` (a leading '*' marks a system format) and
   // holding one variable of each name in `uses`.
   uint32_t Doc(const char *path, const Strings &formats, const Strings &uses) {
-    uint32_t doc = FmNewEmptyDocument(s, path ? Client(path).c_str() : nullptr);
+    uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, path);
     for (const std::string &f : formats)
       FmBuildVariableFormat(s, doc, f.c_str() + (f[0] == '*'), "def", f[0] == '*');
     std::string text;
