@@ -105,9 +105,12 @@ struct FmObject {
   std::unique_ptr<FmDocData> data;    // document and book
 };
 
+// The live object of an id; null for 0, a dead or an unknown id.
 FmObject *FmFind(FmSession *session, uint32_t id);
 FmObject *FmFindIn(FmSession *session, uint32_t doc, uint32_t id);  // an object of that document
 FmObject *FmFindDoc(FmSession *session, uint32_t doc);              // an open document or book
+// A new object of a kind in a document or book (0: the session's), in no
+// chain yet; its id is the next never used.
 uint32_t FmNewObject(FmSession *session, FmObjectType type, uint32_t doc);
 // Links an object into a chain just after `after` (0: first), and out of it.
 void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmObject *object);
@@ -121,7 +124,7 @@ bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);
 // names its holder, variables and their formats know each other, and the
 // format names lead to their formats. For asserts.
 bool FmDocumentIsSound(FmSession *session, uint32_t doc);
-void FmMarkModified(FmSession *session, uint32_t doc);
+void FmMarkModified(FmSession *session, uint32_t doc);  // a document or book was changed
 // The names of a document's formats of one kind (variable, paragraph or
 // table format), each naming its format's id; null for other kinds.
 std::unordered_map<std::string, uint32_t> *FmFormatNames(FmDocData *data, FmObjectType type);
