@@ -14,6 +14,11 @@ uint32_t LastFrame(FmSession *s, uint32_t doc) {
   return FmFind(s, d->data->mainFlow)->children.last;
 }
 
+uint32_t NewDocument(FmSession *s, const char *path, bool systemFormats) {
+  std::string client = FmPathToClient(path);
+  return FmNewDocument(s, path ? client.c_str() : nullptr, systemFormats);
+}
+
 // The document's one empty untouched paragraph, which the first built
 // paragraph takes over.
 uint32_t FreshParagraph(FmSession *s, uint32_t frame) {
@@ -133,14 +138,10 @@ void DescribeContainer(FmSession *s, uint32_t container, const std::string &inde
 
 }  // namespace
 
-uint32_t FmBuildDocument(FmSession *s, const char *path) {
-  std::string client = FmPathToClient(path);
-  return FmNewDocument(s, path ? client.c_str() : nullptr);
-}
+uint32_t FmBuildDocument(FmSession *s, const char *path) { return NewDocument(s, path, true); }
 
 uint32_t FmBuildDocumentWithoutSystemFormats(FmSession *s, const char *path) {
-  std::string client = FmPathToClient(path);
-  return FmNewDocument(s, path ? client.c_str() : nullptr, false);
+  return NewDocument(s, path, false);
 }
 
 uint32_t FmBuildVariableFormat(FmSession *s, uint32_t doc, const char *name, const char *definition,

@@ -206,7 +206,8 @@ uint32_t FmNewEmptyDocument(FmSession *s, const char *path) {
 }
 
 // What the editor gives a new document: its default formats and one empty
-// paragraph in the main flow, with the insertion point at its start.
+// paragraph in the main flow, with the insertion point at its start. A
+// document without the system variable formats is one a file can hold.
 uint32_t FmNewDocument(FmSession *s, const char *path, bool systemFormats) {
   uint32_t doc = FmNewEmptyDocument(s, path), id;
   for (const DefaultParagraphFormat &f : kParagraphFormats) {
@@ -216,8 +217,8 @@ uint32_t FmNewDocument(FmSession *s, const char *path, bool systemFormats) {
   }
   FmAddTableFormat(s, doc, "Format A", 0x6C0000, &id);
   FmAddTableFormat(s, doc, "Format B", 0x7E0000, &id);
-  for (auto &f : kSystemVariableFormats)
-    if (systemFormats) FmAddVariableFormat(s, doc, f[0], f[1], 1, &id);
+  if (systemFormats)
+    for (auto &f : kSystemVariableFormats) FmAddVariableFormat(s, doc, f[0], f[1], 1, &id);
   FmDocData *d = FmFind(s, doc)->data.get();
   uint32_t frame = FmFind(s, d->mainFlow)->children.first;
   uint32_t paragraph = FmAddParagraph(s, frame, "Body");

@@ -288,7 +288,7 @@ constexpr FmPropRow kRows[] = {
 
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
-// Where each kind's rows begin: kinds[k] to kinds[k + 1].
+// Where each kind's rows begin: kind k has rows kKindStarts[k] up to kKindStarts[k + 1].
 constexpr std::array<size_t, ObjKindCount + 1> KindStarts() {
   std::array<size_t, ObjKindCount + 1> starts{};
   size_t row = 0;
@@ -307,6 +307,14 @@ constexpr bool RowsInKindOrder() {
   return true;
 }
 static_assert(RowsInKindOrder(), "the rows of a kind stand together, kinds in order");
+
+constexpr bool EachPropertyOnce() {
+  for (size_t i = 0; i < kRowCount; i++)
+    for (size_t j = i + 1; j < kRowCount && kRows[j].kind == kRows[i].kind; j++)
+      if (kRows[j].prop == kRows[i].prop) return false;
+  return true;
+}
+static_assert(EachPropertyOnce(), "a kind carries a property in one row");
 
 constexpr bool RowTypesKnown() {
   for (const FmPropRow &row : kRows)
