@@ -57,7 +57,6 @@ void FmHostRecordCalls(FmHost *host, bool record);
 const std::vector<int32_t> &FmHostCalls(FmHost *host);  // slot numbers, in call order
 uint32_t FmHostCallCount(FmHost *host, int slot);
 void FmHostResetCalls(FmHost *host);
-bool FmHostHasSink(FmHost *host);
 HINSTANCE FmHostClientModule(FmHost *host);
 int32_t FmHostClientVersion(FmHost *host);
 // The registration list as received: property number and text.
@@ -65,6 +64,7 @@ const std::vector<std::pair<int32_t, std::string>> &FmHostRegistration(FmHost *h
 uint32_t FmHostBlocksOutstanding(FmHost *host);  // kept blocks not yet freed
 
 // ---- Driving the plug-in (host/sink.cpp) -----------------------------------------
+bool FmHostHasSink(FmHost *host);  // the plug-in registered one
 // Each answers the sink's HRESULT, or E_FAIL when no sink is registered.
 HRESULT FmHostInitialize(FmHost *host, int32_t kind);
 HRESULT FmHostCommand(FmHost *host, int32_t command);
@@ -73,6 +73,8 @@ HRESULT FmHostNotify(FmHost *host, int32_t notification, uint32_t object, const 
 // Notification 13 with the text, delivered only when the plug-in asked for it.
 HRESULT FmHostMessage(FmHost *host, const char *text);
 HRESULT FmHostQuit(FmHost *host);
+// Quits the plug-in and drops the host's references on its sink, which
+// ends the plug-in's connection.
 void FmHostReleaseSink(FmHost *host);
 
 // ---- Loading a plug-in library (host/loader.cpp) ---------------------------------
