@@ -24,9 +24,7 @@ struct Sampler {
   size_t base, baseTable;
   size_t peak = 0, maxOpen = 0;
 
-  size_t TableBytes() const {
-    return session->objects.capacity() * sizeof(session->objects[0]);
-  }
+  size_t TableBytes() const { return FmObjectTableBytes(session); }
   // Heap in use above the start, the host's table growth taken out.
   size_t Above() const {
     size_t now = mallinfo2().uordblks, table = TableBytes() - baseTable;
@@ -37,10 +35,8 @@ struct Sampler {
 void Sample(void *context, const FmEvent &event) {
   Sampler *sampler = static_cast<Sampler *>(context);
   if (event.type != EventStatusLine) return;
-  sampler->session->statusLines.clear();  // the host's record for tests, not the walk's memory
-  size_t open = 0;
-  for (uint32_t d = sampler->session->firstOpenDoc; d; d = FmFind(sampler->session, d)->data->nextOpen)
-    open++;
+  FmClearStatusLines(sampler->session);  // the host's record for tests, not the walk's memory
+  size_t open = FmOpenDocuments(sampler->session).size();
   if (open > sampler->maxOpen) sampler->maxOpen = open;
   size_t above = sampler->Above();
   if (above > sampler->peak) sampler->peak = above;
@@ -62,15 +58,14 @@ void ListBook(benchmark::State &state) {
   }
   FmBuildActivate(s, book);
   Sampler sampler{s, 0, 0};
-  s->onEvent = Sample;
-  s->eventContext = &sampler;
+  FmSessionOnEvent(s, Sample, &sampler);
   size_t left = 0;
   for (auto _ : state) {
     sampler.base = mallinfo2().uordblks;
     sampler.baseTable = sampler.TableBytes();
     ClientCommand(CommandListUsageBook);
     state.PauseTiming();
-    while (s->firstOpenDoc) FmClose(s, s->firstOpenDoc);  // the output document
+    for (uint32_t d : FmOpenDocuments(s)) FmClose(s, d);  // the output document
     left = sampler.Above();
     state.ResumeTiming();
   }
@@ -79,7 +74,7 @@ void ListBook(benchmark::State &state) {
   state.counters["peak_above_kb"] = sampler.peak / 1024.0;
   state.counters["left_kb"] = left / 1024.0;
   state.counters["host_table_kb"] = (sampler.TableBytes() - sampler.baseTable) / 1024.0;
-  s->onEvent = nullptr;
+  FmSessionOnEvent(s, nullptr, nullptr);
   DisconnectInProcess(&h);
 }
 BENCHMARK(ListBook)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -14,6 +14,11 @@ uint32_t LastFrame(FmSession *s, uint32_t doc) {
   return FmFind(s, d->data->mainFlow)->children.last;
 }
 
+uint32_t NewDocument(FmSession *s, const char *path, bool systemFormats) {
+  std::string client = FmPathToClient(path);
+  return FmNewDocument(s, path ? client.c_str() : nullptr, systemFormats);
+}
+
 // The document's one empty untouched paragraph, which the first built
 // paragraph takes over.
 uint32_t FreshParagraph(FmSession *s, uint32_t frame) {
@@ -66,7 +71,7 @@ std::string ShownText(FmSession *s, FmObject *p) {
     }
     FmObject *o = FmFind(s, cell & ~FmAnchorBit);
     if (o->type == ObjVariable)
-      out += "<" + FmFind(s, o->link)->name + ">";
+      out += "<" + FmFind(s, o->variableFormat)->name + ">";
     else
       out += "[table]";
   }
@@ -89,10 +94,10 @@ void DescribeTable(FmSession *s, FmObject *t, const std::string &indent, std::st
   static const char *const kKinds[] = {"heading", "body", "footing"};
   int counts[3] = {0, 0, 0};
   std::vector<std::vector<std::string>> grid;
-  std::vector<size_t> widths(t->metrics.size(), 0);
+  std::vector<size_t> widths(t->columnWidths.size(), 0);
   for (uint32_t r = t->children.first; r; r = FmFind(s, r)->next) {
     FmObject *row = FmFind(s, r);
-    counts[row->number]++;
+    counts[row->rowKind]++;
     grid.emplace_back();
     for (uint32_t c = row->children.first; c; c = FmFind(s, c)->next) {
       grid.back().push_back(CellText(s, FmFind(s, c)));
@@ -101,10 +106,10 @@ void DescribeTable(FmSession *s, FmObject *t, const std::string &indent, std::st
         widths[column] = std::max(widths[column], grid.back().back().size());
     }
   }
-  out += indent + "table \"" + t->text + "\": " + std::to_string(counts[0]) + " " + kKinds[0] +
+  out += indent + "table \"" + t->format + "\": " + std::to_string(counts[0]) + " " + kKinds[0] +
          ", " + std::to_string(counts[1]) + " " + kKinds[1] + ", " + std::to_string(counts[2]) +
          " " + kKinds[2] + " rows; column widths";
-  for (int32_t w : t->metrics) out += " " + Points(w);
+  for (int32_t w : t->columnWidths) out += " " + Points(w);
   out += "\n";
   size_t heading = counts[0];
   for (size_t r = 0; r < grid.size(); r++) {
@@ -123,7 +128,7 @@ void DescribeContainer(FmSession *s, uint32_t container, const std::string &inde
                        std::string &out) {
   for (uint32_t id = FmFind(s, container)->children.first; id; id = FmFind(s, id)->next) {
     FmObject *p = FmFind(s, id);
-    out += indent + "[" + p->text + "] " + ShownText(s, p) + "\n";
+    out += indent + "[" + p->format + "] " + ShownText(s, p) + "\n";
     for (uint32_t cell : p->cells) {
       FmObject *o = (cell & FmAnchorBit) ? FmFind(s, cell & ~FmAnchorBit) : nullptr;
       if (o && o->type == ObjTable) DescribeTable(s, o, indent + "  ", out);
@@ -133,9 +138,10 @@ void DescribeContainer(FmSession *s, uint32_t container, const std::string &inde
 
 }  // namespace
 
-uint32_t FmBuildDocument(FmSession *s, const char *path) {
-  std::string client = FmPathToClient(path);
-  return FmNewDocument(s, path ? client.c_str() : nullptr);
+uint32_t FmBuildDocument(FmSession *s, const char *path) { return NewDocument(s, path, true); }
+
+uint32_t FmBuildDocumentWithoutSystemFormats(FmSession *s, const char *path) {
+  return NewDocument(s, path, false);
 }
 
 uint32_t FmBuildVariableFormat(FmSession *s, uint32_t doc, const char *name, const char *definition,
@@ -150,7 +156,7 @@ uint32_t FmBuildParagraph(FmSession *s, uint32_t doc, const char *format, const 
   if (!frame) return 0;
   uint32_t p = FreshParagraph(s, frame);
   if (p)
-    FmFind(s, p)->text = format ? format : "";
+    FmFind(s, p)->format = format ? format : "";
   else
     p = FmAddParagraph(s, frame, format);
   return AppendMarkup(s, doc, p, text) ? p : 0;
@@ -209,6 +215,17 @@ void FmBuildFileText(FmSession *s, const char *path, const std::string &contents
   FmStoreFile(s, FmPathToClient(path).c_str(), contents);
 }
 
+uint32_t FmTableCell(FmSession *s, uint32_t table, int row, int column) {
+  FmObject *t = FmFind(s, table);
+  if (!t || t->type != ObjTable || column < 0) return 0;
+  uint32_t r = row < 0 ? t->children.last : t->children.first;
+  for (int step = row < 0 ? -row - 1 : row; r && step > 0; step--)
+    r = row < 0 ? FmFind(s, r)->prev : FmFind(s, r)->next;
+  uint32_t c = r ? FmFind(s, r)->children.first : 0;
+  for (int step = column; c && step > 0; step--) c = FmFind(s, c)->next;
+  return c;
+}
+
 std::string FmDescribeDocument(FmSession *s, uint32_t doc) {
   FmObject *d = FmFindDoc(s, doc);
   if (!d) return std::string();
@@ -220,7 +237,7 @@ std::string FmDescribeDocument(FmSession *s, uint32_t doc) {
       auto [id, depth] = stack.back();
       stack.pop_back();
       FmObject *c = FmFind(s, id);
-      out += std::string(2 * depth, ' ') + std::to_string(c->number) + " " + c->name + "\n";
+      out += std::string(2 * depth, ' ') + std::to_string(c->componentType) + " " + c->name + "\n";
       for (uint32_t k = c->children.last; k; k = FmFind(s, k)->prev)
         stack.push_back({k, depth + 1});
     }
@@ -242,9 +259,9 @@ std::string FmDescribeMenu(FmSession *s, uint32_t menu, int indent) {
     if (i->type == ObjSeparator)
       out += "----\n";
     else if (i->type == ObjCommand)
-      out += i->text + "  (" + i->name + ", " + std::to_string(i->number) + ")\n";
+      out += i->label + "  (" + i->name + ", " + std::to_string(i->commandNumber) + ")\n";
     else
-      out += i->text + " >  (" + i->name + ")\n" + FmDescribeMenu(s, item, indent + 1);
+      out += i->label + " >  (" + i->name + ")\n" + FmDescribeMenu(s, item, indent + 1);
   }
   return out;
 }

@@ -19,6 +19,9 @@
 #include "host/model.h"
 
 uint32_t FmBuildDocument(FmSession *session, const char *path);  // open, the default formats
+// The same without the editor's system variable formats, as a file made
+// elsewhere may be: its variable formats are only those built into it.
+uint32_t FmBuildDocumentWithoutSystemFormats(FmSession *session, const char *path);
 uint32_t FmBuildVariableFormat(FmSession *session, uint32_t doc, const char *name,
                                const char *definition, bool system = false);
 // A paragraph at the end of the main flow (the first one fills the empty
@@ -44,6 +47,10 @@ void FmBuildClose(FmSession *session, uint32_t docOrBook);
 void FmBuildActivate(FmSession *session, uint32_t docOrBook);
 // Puts a file in the host's disk as its text form (see host/fileformat.cpp).
 void FmBuildFileText(FmSession *session, const char *path, const std::string &contents);
+
+// The cell at a row and a column (from 0) of a table, a negative row
+// counting from the last; 0 when there is none.
+uint32_t FmTableCell(FmSession *session, uint32_t table, int row, int column);
 
 // What a user would see, for tests and the runner.
 std::string FmDescribeDocument(FmSession *session, uint32_t doc);

@@ -1,5 +1,6 @@
 // Documents, books and the file table of the offline host: making, opening,
 // saving and closing them, and the pieces they are made of.
+#include <cassert>
 #include <cstdio>
 
 #include "host/model.h"
@@ -30,6 +31,7 @@ void OpenListAppend(FmSession *s, FmObject *d) {
   bool book = d->type == ObjBook;
   uint32_t &first = book ? s->firstOpenBook : s->firstOpenDoc;
   uint32_t &last = book ? s->lastOpenBook : s->lastOpenDoc;
+  assert(!first == !last && (!last || !FmFind(s, last)->data->nextOpen));
   d->data->prevOpen = last;
   if (last)
     FmFind(s, last)->data->nextOpen = d->id;
@@ -44,6 +46,8 @@ void OpenListRemove(FmSession *s, FmObject *d) {
   FmDocData *data = d->data.get();
   uint32_t &first = book ? s->firstOpenBook : s->firstOpenDoc;
   uint32_t &last = book ? s->lastOpenBook : s->lastOpenDoc;
+  assert(data->prevOpen ? FmFind(s, data->prevOpen)->data->nextOpen == d->id : first == d->id);
+  assert(data->nextOpen ? FmFind(s, data->nextOpen)->data->prevOpen == d->id : last == d->id);
   if (data->prevOpen)
     FmFind(s, data->prevOpen)->data->nextOpen = data->nextOpen;
   else
@@ -99,8 +103,8 @@ int FmAddVariableFormat(FmSession *s, uint32_t doc, const char *name, const char
   if (slot) return FmErrDuplicateName;
   FmObject *f = FmFind(s, slot = FmNewObject(s, ObjVariableFormat, doc));
   f->name = name;
-  f->text = definition ? definition : "";
-  f->number = system ? 1 : 0;
+  f->definition = definition ? definition : "";
+  f->isSystem = system ? 1 : 0;
   FmChainInsertAfter(s, d->data->variableFormats, d->data->variableFormats.last, f);
   *out = f->id;
   return FmOk;
@@ -130,7 +134,7 @@ int FmAddTableFormat(FmSession *s, uint32_t doc, const char *name, int32_t colum
   if (slot) return FmErrDuplicateName;
   FmObject *f = FmFind(s, slot = FmNewObject(s, ObjTableFormat, doc));
   f->name = name;
-  f->metrics.push_back(columnWidth);
+  f->columnWidths.push_back(columnWidth);
   FmChainInsertAfter(s, d->data->tableFormats, d->data->tableFormats.last, f);
   *out = f->id;
   return FmOk;
@@ -141,8 +145,8 @@ uint32_t FmAddParagraph(FmSession *s, uint32_t container, const char *tag) {
   FmObject *c = FmFind(s, container);
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, c->doc));
   p->parent = container;
-  p->text = tag ? tag : "";
-  FmChainInsertAfter(s, c->children, c->children.last, p);
+  p->format = tag ? tag : "";
+  FmInsertChild(s, c, c->children.last, p);
   return p->id;
 }
 
@@ -150,7 +154,7 @@ uint32_t FmAddTextFrame(FmSession *s, uint32_t doc) {
   FmObject *flow = FmFind(s, FmFindDoc(s, doc)->data->mainFlow);
   FmObject *frame = FmFind(s, FmNewObject(s, ObjTextFrame, doc));
   frame->parent = flow->id;
-  FmChainInsertAfter(s, flow->children, flow->children.last, frame);
+  FmInsertChild(s, flow, flow->children.last, frame);
   return frame->id;
 }
 
@@ -184,9 +188,9 @@ int FmAddComponent(FmSession *s, uint32_t book, uint32_t parent, int32_t type, c
   if (!holder || (parent && holder->type != ObjComponent)) return FmErrBadObject;
   FmObject *c = FmFind(s, FmNewObject(s, ObjComponent, book));
   c->parent = parent;
-  c->number = type;
+  c->componentType = type;
   c->name = name ? name : "";
-  FmChainInsertAfter(s, holder->children, holder->children.last, c);
+  FmInsertChild(s, holder, holder->children.last, c);
   *out = c->id;
   return FmOk;
 }
@@ -202,8 +206,9 @@ uint32_t FmNewEmptyDocument(FmSession *s, const char *path) {
 }
 
 // What the editor gives a new document: its default formats and one empty
-// paragraph in the main flow, with the insertion point at its start.
-uint32_t FmNewDocument(FmSession *s, const char *path) {
+// paragraph in the main flow, with the insertion point at its start. A
+// document without the system variable formats is one a file can hold.
+uint32_t FmNewDocument(FmSession *s, const char *path, bool systemFormats) {
   uint32_t doc = FmNewEmptyDocument(s, path), id;
   for (const DefaultParagraphFormat &f : kParagraphFormats) {
     FmAddParagraphFormat(s, doc, f.name, &id);
@@ -212,7 +217,8 @@ uint32_t FmNewDocument(FmSession *s, const char *path) {
   }
   FmAddTableFormat(s, doc, "Format A", 0x6C0000, &id);
   FmAddTableFormat(s, doc, "Format B", 0x7E0000, &id);
-  for (auto &f : kSystemVariableFormats) FmAddVariableFormat(s, doc, f[0], f[1], 1, &id);
+  if (systemFormats)
+    for (auto &f : kSystemVariableFormats) FmAddVariableFormat(s, doc, f[0], f[1], 1, &id);
   FmDocData *d = FmFind(s, doc)->data.get();
   uint32_t frame = FmFind(s, d->mainFlow)->children.first;
   uint32_t paragraph = FmAddParagraph(s, frame, "Body");
@@ -238,6 +244,25 @@ int FmNewCustomDocument(FmSession *s, int32_t width, int32_t height, int32_t col
     return FmErrBadArgument;
   *out = FmNewDocument(s, nullptr);
   return FmOk;
+}
+
+bool FmIsBook(FmSession *s, uint32_t id) {
+  FmObject *d = FmFindDoc(s, id);
+  return d && d->type == ObjBook;
+}
+
+bool FmIsModified(FmSession *s, uint32_t doc) {
+  FmObject *d = FmFindDoc(s, doc);
+  return d && d->data->modified;
+}
+
+std::vector<std::string> FmVariableFormatNames(FmSession *s, uint32_t doc) {
+  std::vector<std::string> names;
+  FmObject *d = FmFindDoc(s, doc);
+  if (!d) return names;
+  for (uint32_t f = d->data->variableFormats.first; f; f = FmFind(s, f)->next)
+    names.push_back(FmFind(s, f)->name);
+  return names;
 }
 
 // ---- Files ----------------------------------------------------------------------
@@ -297,6 +322,7 @@ int FmSave(FmSession *s, uint32_t doc, const char *path, uint32_t *out) {
     d->name = target;
     s->openByPath[key] = doc;
   }
+  assert(FmDocumentIsSound(s, doc));
   std::string contents = FmSerialize(s, doc);
   FmStoreFile(s, target.c_str(), contents);
   if (s->writeDisk) WriteToDisk(target.c_str(), contents);
@@ -311,6 +337,7 @@ int FmSave(FmSession *s, uint32_t doc, const char *path, uint32_t *out) {
 int FmClose(FmSession *s, uint32_t doc) {
   FmObject *d = FmFindDoc(s, doc);
   if (!d) return FmErrBadDocument;
+  assert(FmDocumentIsSound(s, doc));
   OpenListRemove(s, d);
   if (s->activeDoc == doc) s->activeDoc = 0;
   if (s->activeBook == doc) s->activeBook = 0;

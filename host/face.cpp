@@ -1,46 +1,17 @@
-// The offline host's COM face. Each interface is a class of virtual functions
-// declared in slot order, so that slot N of its table is the N-th function,
-// as the plug-in calls it. The functions forward to one plain function per
-// slot, whose type is checked against the runtime's interface header at
-// compile time.
-#include "host/face.h"
-
+// The offline host's COM face: the host object the plug-in receives in
+// F_ApiClientInit and the interfaces it answers for, each a plain record whose
+// first member points at a table of plain functions (host/faceobject.h). The
+// tables are built by slot number: every slot the plug-in calls holds its
+// function, checked at compile time against the slot's record in
+// runtime/hostiface.h; every other slot answers E_NOTIMPL.
+#include <cassert>
 #include <cstring>
-#include <type_traits>
+#include <typeinfo>
 
+#include "host/faceobject.h"
 #include "host/paths.h"
-#include "runtime/hostiface.h"
 #include "util/encoding.h"
 #include "util/memory.h"
-
-typedef void (*AnyFunction)(void);
-
-// What every interface of the face shares: IUnknown, answered for the host.
-struct FmFace : IUnknown {
-  FmHost *host = nullptr;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-};
-
-struct FmHost {
-  FmFace *api0 = nullptr, *api13 = nullptr, *api14 = nullptr;
-  int32_t references = 1;
-  FmSession *session = nullptr;
-  IUnknown *sink = nullptr;
-  IFrameMakerNotifications0 *notifications = nullptr;
-  bool keepsMemory = false;
-  bool offered13 = true, offered14 = true;
-  HINSTANCE module = nullptr;
-  int32_t clientVersion = 0;
-  std::vector<std::pair<int32_t, std::string>> registration;
-  std::vector<void *> made;  // blocks handed out by the call in progress
-  std::vector<void *> kept;  // blocks handed out while the host keeps ownership
-  FmSlotFailure failures[FmSlotCount];
-  uint32_t counts[FmSlotCount] = {};
-  bool recordCalls = false;
-  std::vector<int32_t> calls;
-};
 
 namespace {
 
@@ -50,7 +21,7 @@ const HRESULT kClientFreesMemory = 1;
 
 enum StatusBits : int32_t { StatusNoFile = 1, StatusBadFile = 2, StatusFailed = 4 };
 
-FmHost *HostOf(IUnknown *self) { return static_cast<FmFace *>(self)->host; }
+FmHost *HostOf(IUnknown *self) { return reinterpret_cast<FmInterface *>(self)->host; }
 
 bool SameId(const IID &a, const IID &b) { return memcmp(&a, &b, sizeof a) == 0; }
 
@@ -111,10 +82,17 @@ bool Blocked(FmHost *h, int slot, int32_t *err, HRESULT *result) {
   HRESULT blocked;                \
   if (Blocked(h, HostSlot::slotType::number, err, &blocked)) return blocked
 
-#define SLOT_CHECK(slotType, fn) \
-  static_assert(std::is_same<decltype(fn), HostSlot::slotType::Fn>::value, #fn)
-
 // ---- Values across the interface ------------------------------------------------
+
+// The model's values and text locations are the records' own, code for code.
+constexpr bool SameCode(int32_t host, int32_t record) { return host == record; }
+static_assert(SameCode(FmValueInt, ValueInt) && SameCode(FmValueMetric, ValueMetric) &&
+                  SameCode(FmValueString, ValueString) && SameCode(FmValueId, ValueId) &&
+                  SameCode(FmValueInts, ValueInts) && SameCode(FmValueStrings, ValueStrings) &&
+                  SameCode(FmValueRange, ValueTextRange) && SameCode(FmValueMetrics, ValueArray32),
+              "the host's value types are the records' value types");
+static_assert(SameCode(FmOffsetEnd, TextOffsetEnd), "the end of a paragraph");
+static_assert(SameCode(FmTextItemString, TextItemString), "the text item that carries a text");
 
 bool ToTyped(FmHost *h, const FmValue &v, TypedValue *out) {
   memset(out, 0, sizeof *out);
@@ -214,46 +192,31 @@ int ReadProp(FmHost *h, uint32_t doc, uint32_t object, const PropIdent *prop, Fm
   return FmGetValue(h->session, doc, object, prop->number, out);
 }
 
-int32_t Numeric(const FmValue &v) {
-  return v.type == FmValueInt || v.type == FmValueId || v.type == FmValueMetric ? v.number : 0;
-}
+int32_t Numeric(const FmValue &v) { return FmValueIsNumber(v) ? v.number : 0; }
 
 FmTextLoc Loc(const TextLoc &l) { return FmTextLoc{l.objectId, l.offset}; }
 
-// ---- IUnknown ---------------------------------------------------------------------
+// ---- IFrameMakerApi13 and IFrameMakerApi14 ---------------------------------------------
 
 HRESULT MemoryOwnershipSlot(IUnknown *self, int32_t) {
   return HostOf(self)->keepsMemory ? kHostKeepsMemory : kClientFreesMemory;
 }
-SLOT_CHECK(MemoryOwnership, MemoryOwnershipSlot);
 
 HRESULT ModuleHandleSlot(IUnknown *self, HINSTANCE module) {
   HostOf(self)->module = module;
   return S_OK;
 }
-SLOT_CHECK(ModuleHandle, ModuleHandleSlot);
 
 // ---- Registration and the session -----------------------------------------------
 
-void DropSink(FmHost *h) {
-  if (h->notifications) h->notifications->Release();
-  if (h->sink) h->sink->Release();
-  h->notifications = nullptr;
-  h->sink = nullptr;
-}
-
-// Keeps a reference on the sink; the host calls the plug-in through it.
+// Keeps a reference on the sink (host/sink.cpp), and what the plug-in says of
+// itself.
 HRESULT RegisterClientSlot(IUnknown *self, IUnknown *sink, int32_t version,
                            const PropValList *registration) {
   SLOT_ENTER(RegisterClient, nullptr);
   if (!sink || (registration && registration->count && !registration->items)) return E_INVALIDARG;
-  void *notifications = nullptr;
-  if (FAILED(sink->QueryInterface(IID_IFrameMakerNotifications0, &notifications)))
-    return E_NOINTERFACE;
-  DropSink(h);
-  sink->AddRef();
-  h->sink = sink;
-  h->notifications = static_cast<IFrameMakerNotifications0 *>(notifications);
+  HRESULT kept = FmSinkKeep(h, sink);
+  if (FAILED(kept)) return kept;
   h->clientVersion = version;
   h->registration.clear();
   for (uint32_t i = 0; registration && i < registration->count; i++) {
@@ -263,16 +226,14 @@ HRESULT RegisterClientSlot(IUnknown *self, IUnknown *sink, int32_t version,
   }
   return S_OK;
 }
-SLOT_CHECK(RegisterClient, RegisterClientSlot);
 
 HRESULT SetNotificationSlot(IUnknown *self, int32_t notification, int32_t on, int32_t *err) {
   SLOT_ENTER(SetNotification, err);
   if (!err) return E_INVALIDARG;
-  h->session->notifications[notification] = on;
+  FmSetNotification(h->session, notification, on);
   *err = 0;
   return S_OK;
 }
-SLOT_CHECK(SetNotification, SetNotificationSlot);
 
 HRESULT AlertSlot(IUnknown *self, const char *message, int32_t type, int32_t *answer) {
   SLOT_ENTER(Alert, nullptr);
@@ -280,7 +241,6 @@ HRESULT AlertSlot(IUnknown *self, const char *message, int32_t type, int32_t *an
   *answer = FmAlert(h->session, message, type);
   return S_OK;
 }
-SLOT_CHECK(Alert, AlertSlot);
 
 HRESULT ConsolePrintSlot(IUnknown *self, const char *text, int32_t *err) {
   SLOT_ENTER(ConsolePrint, err);
@@ -289,7 +249,6 @@ HRESULT ConsolePrintSlot(IUnknown *self, const char *text, int32_t *err) {
   *err = 0;
   return S_OK;
 }
-SLOT_CHECK(ConsolePrint, ConsolePrintSlot);
 
 HRESULT ChooseFromListSlot(IUnknown *self, int32_t *answer, int32_t *selected, const char *title,
                            const StringList *items, int32_t defaultIndex) {
@@ -303,7 +262,6 @@ HRESULT ChooseFromListSlot(IUnknown *self, int32_t *answer, int32_t *selected, c
   *answer = FmChooseFromList(h->session, title, choices, defaultIndex, selected);
   return S_OK;
 }
-SLOT_CHECK(ChooseFromList, ChooseFromListSlot);
 
 // ---- Menus ------------------------------------------------------------------------
 
@@ -314,7 +272,6 @@ HRESULT DefineMenuSlot(IUnknown *self, const char *tag, const char *label, int32
   *err = FmDefineMenu(h->session, tag, label, menu);
   return S_OK;
 }
-SLOT_CHECK(DefineMenu, DefineMenuSlot);
 
 int AddItem(FmHost *h, uint32_t menu, uint32_t item, bool wantMenu) {
   FmObject *o = FmFind(h->session, item);
@@ -328,7 +285,6 @@ HRESULT AddCommandToMenuSlot(IUnknown *self, uint32_t menu, uint32_t command, in
   *err = AddItem(h, menu, command, false);
   return S_OK;
 }
-SLOT_CHECK(AddCommandToMenu, AddCommandToMenuSlot);
 
 HRESULT AddMenuToMenuSlot(IUnknown *self, uint32_t toMenu, uint32_t menu, int32_t *err) {
   SLOT_ENTER(AddMenuToMenu, err);
@@ -336,7 +292,6 @@ HRESULT AddMenuToMenuSlot(IUnknown *self, uint32_t toMenu, uint32_t menu, int32_
   *err = AddItem(h, toMenu, menu, true);
   return S_OK;
 }
-SLOT_CHECK(AddMenuToMenu, AddMenuToMenuSlot);
 
 bool IsMenu(FmHost *h, uint32_t id) {
   FmObject *o = FmFind(h->session, id);
@@ -353,7 +308,6 @@ HRESULT DefineAndAddMenuSlot(IUnknown *self, uint32_t toMenu, const char *tag, c
   if (*err) *menu = 0;
   return S_OK;
 }
-SLOT_CHECK(DefineAndAddMenu, DefineAndAddMenuSlot);
 
 HRESULT DefineAndAddCommandSlot(IUnknown *self, int32_t number, uint32_t menu, const char *tag,
                                 const char *label, const char *shortcut, int32_t *err,
@@ -367,7 +321,6 @@ HRESULT DefineAndAddCommandSlot(IUnknown *self, int32_t number, uint32_t menu, c
   if (*err) *command = 0;
   return S_OK;
 }
-SLOT_CHECK(DefineAndAddCommand, DefineAndAddCommandSlot);
 
 // ---- Documents --------------------------------------------------------------------
 
@@ -380,10 +333,7 @@ bool ReturnList(FmHost *h, int error, PropValList *out) {
     status = StatusBadFile;
   else if (error)
     status = StatusFailed;
-  FmValue word;
-  word.type = FmValueInts;
-  word.numbers.push_back(status);
-  return ToPropList(h, {FmProperty{3, word}}, out);
+  return ToPropList(h, {FmProperty{3, FmIntsValue({status})}}, out);
 }
 
 bool ValidList(const PropValList *list) { return !list || !list->count || list->items; }
@@ -400,7 +350,6 @@ HRESULT OpenDocumentSlot(IUnknown *self, const char *fileName, const PropValList
   Commit(h);
   return S_OK;
 }
-SLOT_CHECK(OpenDocument, OpenDocumentSlot);
 
 // Save names arrive in UTF-8; the host keeps its paths in FrameRoman.
 std::string FromUtf8(const char *name) {
@@ -427,7 +376,6 @@ HRESULT SaveDocumentSlot(IUnknown *self, uint32_t docId, const char *fileName,
   Commit(h);
   return S_OK;
 }
-SLOT_CHECK(SaveDocument, SaveDocumentSlot);
 
 HRESULT NewCustomDocumentSlot(IUnknown *self, int32_t width, int32_t height, int32_t columns,
                               int32_t gap, int32_t top, int32_t bottom, int32_t inside,
@@ -439,7 +387,6 @@ HRESULT NewCustomDocumentSlot(IUnknown *self, int32_t width, int32_t height, int
                              sidedness, visible, doc);
   return S_OK;
 }
-SLOT_CHECK(NewCustomDocument, NewCustomDocumentSlot);
 
 HRESULT CloseDocumentSlot(IUnknown *self, uint32_t doc, int32_t, int32_t *err) {
   SLOT_ENTER(CloseDocument, err);
@@ -447,7 +394,6 @@ HRESULT CloseDocumentSlot(IUnknown *self, uint32_t doc, int32_t, int32_t *err) {
   *err = FmClose(h->session, doc);
   return S_OK;
 }
-SLOT_CHECK(CloseDocument, CloseDocumentSlot);
 
 HRESULT RedisplayDocumentSlot(IUnknown *self, uint32_t doc, int32_t *err) {
   SLOT_ENTER(RedisplayDocument, err);
@@ -455,7 +401,6 @@ HRESULT RedisplayDocumentSlot(IUnknown *self, uint32_t doc, int32_t *err) {
   *err = FmFindDoc(h->session, doc) ? FmOk : FmErrBadDocument;
   return S_OK;
 }
-SLOT_CHECK(RedisplayDocument, RedisplayDocumentSlot);
 
 // ---- Objects and text ----------------------------------------------------------------
 
@@ -465,7 +410,6 @@ HRESULT DeleteObjectSlot(IUnknown *self, uint32_t doc, uint32_t object, int32_t 
   *err = FmDeleteObject(h->session, doc, object);
   return S_OK;
 }
-SLOT_CHECK(DeleteObject, DeleteObjectSlot);
 
 HRESULT GetNamedObjectSlot(IUnknown *self, uint32_t doc, int32_t type, const char *name,
                            int32_t *err, uint32_t *object) {
@@ -474,7 +418,6 @@ HRESULT GetNamedObjectSlot(IUnknown *self, uint32_t doc, int32_t type, const cha
   *err = FmGetNamedObject(h->session, doc, type, name, object);
   return S_OK;
 }
-SLOT_CHECK(GetNamedObject, GetNamedObjectSlot);
 
 HRESULT AddTextSlot(IUnknown *self, uint32_t doc, const TextLoc *where, const char *text,
                     int32_t *err, TextLoc *after) {
@@ -485,7 +428,6 @@ HRESULT AddTextSlot(IUnknown *self, uint32_t doc, const TextLoc *where, const ch
   *after = TextLoc{at.object, at.offset};
   return S_OK;
 }
-SLOT_CHECK(AddText, AddTextSlot);
 
 HRESULT GetTextSlot(IUnknown *self, uint32_t doc, const TextRange *range, int32_t types,
                     int32_t *err, TextItemList *out) {
@@ -513,7 +455,6 @@ HRESULT GetTextSlot(IUnknown *self, uint32_t doc, const TextRange *range, int32_
   Commit(h);
   return S_OK;
 }
-SLOT_CHECK(GetText, GetTextSlot);
 
 HRESULT NewTableSlot(IUnknown *self, uint32_t doc, const char *format, int32_t columns,
                      int32_t bodyRows, int32_t headingRows, int32_t footingRows, TextLoc where,
@@ -524,7 +465,6 @@ HRESULT NewTableSlot(IUnknown *self, uint32_t doc, const char *format, int32_t c
                     Loc(where), table);
   return S_OK;
 }
-SLOT_CHECK(NewTable, NewTableSlot);
 
 // ---- Properties -------------------------------------------------------------------
 
@@ -545,7 +485,6 @@ HRESULT GetPropsSlot(IUnknown *self, uint32_t doc, uint32_t object, int32_t *err
   Commit(h);
   return S_OK;
 }
-SLOT_CHECK(GetProps, GetPropsSlot);
 
 HRESULT SetPropsSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropValList *props,
                      int32_t *err) {
@@ -563,7 +502,6 @@ HRESULT SetPropsSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropVa
   *err = FmSetProps(h->session, doc, object, list);
   return S_OK;
 }
-SLOT_CHECK(SetProps, SetPropsSlot);
 
 HRESULT GetIntSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                    int32_t *err, int32_t *value) {
@@ -574,7 +512,6 @@ HRESULT GetIntSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIden
   *value = Numeric(v);
   return S_OK;
 }
-SLOT_CHECK(GetInt, GetIntSlot);
 
 HRESULT SetIntSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                    int32_t value, int32_t *err) {
@@ -583,7 +520,6 @@ HRESULT SetIntSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIden
   *err = FmSetValue(h->session, doc, object, prop->number, FmIntValue(value));
   return S_OK;
 }
-SLOT_CHECK(SetInt, SetIntSlot);
 
 HRESULT GetIdSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                   int32_t *err, uint32_t *id) {
@@ -594,7 +530,6 @@ HRESULT GetIdSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent
   *id = (uint32_t)Numeric(v);
   return S_OK;
 }
-SLOT_CHECK(GetId, GetIdSlot);
 
 HRESULT SetIdSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop, uint32_t id,
                   int32_t *err) {
@@ -603,7 +538,6 @@ HRESULT SetIdSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent
   *err = FmSetValue(h->session, doc, object, prop->number, FmIdValue(id));
   return S_OK;
 }
-SLOT_CHECK(SetId, SetIdSlot);
 
 HRESULT GetTextRangeSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                          int32_t *err, TextRange *range) {
@@ -615,19 +549,15 @@ HRESULT GetTextRangeSlot(IUnknown *self, uint32_t doc, uint32_t object, const Pr
   *range = TextRange{{r.start.object, r.start.offset}, {r.end.object, r.end.offset}};
   return S_OK;
 }
-SLOT_CHECK(GetTextRange, GetTextRangeSlot);
 
 HRESULT SetTextRangeSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                          const TextRange *range, int32_t *err) {
   SLOT_ENTER(SetTextRange, err);
   if (!prop || !range || !err) return E_INVALIDARG;
-  FmValue v;
-  v.type = FmValueRange;
-  v.range = FmTextRange{Loc(range->start), Loc(range->end)};
-  *err = FmSetValue(h->session, doc, object, prop->number, v);
+  FmTextRange r{Loc(range->start), Loc(range->end)};
+  *err = FmSetValue(h->session, doc, object, prop->number, FmRangeValue(r));
   return S_OK;
 }
-SLOT_CHECK(SetTextRange, SetTextRangeSlot);
 
 HRESULT GetStringSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                       int32_t *err, char **text) {
@@ -641,7 +571,6 @@ HRESULT GetStringSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropI
   Commit(h);
   return S_OK;
 }
-SLOT_CHECK(GetString, GetStringSlot);
 
 HRESULT SetStringSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                       const char *text, int32_t *err) {
@@ -650,7 +579,6 @@ HRESULT SetStringSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropI
   *err = FmSetValue(h->session, doc, object, prop->number, FmStringValue(text));
   return S_OK;
 }
-SLOT_CHECK(SetString, SetStringSlot);
 
 HRESULT GetMetricsSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                        int32_t *err, MetricList *list) {
@@ -669,374 +597,174 @@ HRESULT GetMetricsSlot(IUnknown *self, uint32_t doc, uint32_t object, const Prop
   Commit(h);
   return S_OK;
 }
-SLOT_CHECK(GetMetrics, GetMetricsSlot);
 
 HRESULT SetMetricsSlot(IUnknown *self, uint32_t doc, uint32_t object, const PropIdent *prop,
                        const MetricList *list, int32_t *err) {
   SLOT_ENTER(SetMetrics, err);
   if (!prop || !list || !err || (list->count && !list->items)) return E_INVALIDARG;
-  FmValue v;
-  v.type = FmValueMetrics;
-  v.numbers.assign(list->items, list->items + list->count);
-  *err = FmSetValue(h->session, doc, object, prop->number, v);
+  std::vector<int32_t> widths(list->items, list->items + list->count);
+  *err = FmSetValue(h->session, doc, object, prop->number, FmMetricsValue(widths));
   return S_OK;
 }
-SLOT_CHECK(SetMetrics, SetMetricsSlot);
 
 #undef SLOT_ENTER
-#undef SLOT_CHECK
 
-// ---- The interfaces ------------------------------------------------------------------
+// ---- IUnknown, answered for the host by every interface ------------------------------
 
-#define FM_UNUSED(n) \
-  virtual HRESULT STDMETHODCALLTYPE Unused##n() { return E_NOTIMPL; }
-
-// IFrameMakerApi0: every slot from 3 to 164, in order.
-struct FmApi0 final : FmFace {
-  virtual HRESULT STDMETHODCALLTYPE RegisterClient(IUnknown *sink, int32_t version,
-                                                   const PropValList *registration) {  // 3
-    return RegisterClientSlot(this, sink, version, registration);
-  }
-  FM_UNUSED(4);
-  FM_UNUSED(5);
-  FM_UNUSED(6);
-  FM_UNUSED(7);
-  virtual HRESULT STDMETHODCALLTYPE SetNotification(int32_t notification, int32_t on,
-                                                    int32_t *err) {  // 8
-    return SetNotificationSlot(this, notification, on, err);
-  }
-  FM_UNUSED(9);
-  FM_UNUSED(10);
-  FM_UNUSED(11);
-  FM_UNUSED(12);
-  virtual HRESULT STDMETHODCALLTYPE DefineMenu(const char *tag, const char *label, int32_t *err,
-                                               uint32_t *menu) {  // 13
-    return DefineMenuSlot(this, tag, label, err, menu);
-  }
-  virtual HRESULT STDMETHODCALLTYPE AddCommandToMenu(uint32_t menu, uint32_t command,
-                                                     int32_t *err) {  // 14
-    return AddCommandToMenuSlot(this, menu, command, err);
-  }
-  virtual HRESULT STDMETHODCALLTYPE AddMenuToMenu(uint32_t toMenu, uint32_t menu,
-                                                  int32_t *err) {  // 15
-    return AddMenuToMenuSlot(this, toMenu, menu, err);
-  }
-  virtual HRESULT STDMETHODCALLTYPE DefineAndAddMenu(uint32_t toMenu, const char *tag,
-                                                     const char *label, int32_t *err,
-                                                     uint32_t *menu) {  // 16
-    return DefineAndAddMenuSlot(this, toMenu, tag, label, err, menu);
-  }
-  FM_UNUSED(17);
-  FM_UNUSED(18);
-  FM_UNUSED(19);
-  virtual HRESULT STDMETHODCALLTYPE Alert(const char *message, int32_t type,
-                                          int32_t *answer) {  // 20
-    return AlertSlot(this, message, type, answer);
-  }
-  FM_UNUSED(21);
-  FM_UNUSED(22);
-  FM_UNUSED(23);
-  virtual HRESULT STDMETHODCALLTYPE ConsolePrint(const char *text, int32_t *err) {  // 24
-    return ConsolePrintSlot(this, text, err);
-  }
-  FM_UNUSED(25);
-  virtual HRESULT STDMETHODCALLTYPE ChooseFromList(int32_t *answer, int32_t *selected,
-                                                   const char *title, const StringList *items,
-                                                   int32_t defaultIndex) {  // 26
-    return ChooseFromListSlot(this, answer, selected, title, items, defaultIndex);
-  }
-  FM_UNUSED(27);
-  FM_UNUSED(28);
-  FM_UNUSED(29);
-  FM_UNUSED(30);
-  FM_UNUSED(31);
-  virtual HRESULT STDMETHODCALLTYPE OpenDocument(const char *fileName, const PropValList *params,
-                                                 int32_t *err, uint32_t *doc,
-                                                 PropValList *returnParams) {  // 32
-    return OpenDocumentSlot(this, fileName, params, err, doc, returnParams);
-  }
-  virtual HRESULT STDMETHODCALLTYPE SaveDocument(uint32_t docId, const char *fileName,
-                                                 const PropValList *params, int32_t *err,
-                                                 uint32_t *saved,
-                                                 PropValList *returnParams) {  // 33
-    return SaveDocumentSlot(this, docId, fileName, params, err, saved, returnParams);
-  }
-  virtual HRESULT STDMETHODCALLTYPE NewCustomDocument(int32_t width, int32_t height,
-                                                      int32_t columns, int32_t gap, int32_t top,
-                                                      int32_t bottom, int32_t inside,
-                                                      int32_t outside, int32_t sidedness,
-                                                      int32_t visible, int32_t *err,
-                                                      uint32_t *doc) {  // 34
-    return NewCustomDocumentSlot(this, width, height, columns, gap, top, bottom, inside, outside,
-                                 sidedness, visible, err, doc);
-  }
-  virtual HRESULT STDMETHODCALLTYPE CloseDocument(uint32_t doc, int32_t a1, int32_t *err) {  // 35
-    return CloseDocumentSlot(this, doc, a1, err);
-  }
-  FM_UNUSED(36);
-  FM_UNUSED(37);
-  FM_UNUSED(38);
-  FM_UNUSED(39);
-  FM_UNUSED(40);
-  FM_UNUSED(41);
-  FM_UNUSED(42);
-  FM_UNUSED(43);
-  FM_UNUSED(44);
-  FM_UNUSED(45);
-  FM_UNUSED(46);
-  FM_UNUSED(47);
-  FM_UNUSED(48);
-  FM_UNUSED(49);
-  FM_UNUSED(50);
-  FM_UNUSED(51);
-  FM_UNUSED(52);
-  FM_UNUSED(53);
-  FM_UNUSED(54);
-  FM_UNUSED(55);
-  FM_UNUSED(56);
-  FM_UNUSED(57);
-  FM_UNUSED(58);
-  FM_UNUSED(59);
-  FM_UNUSED(60);
-  FM_UNUSED(61);
-  FM_UNUSED(62);
-  FM_UNUSED(63);
-  FM_UNUSED(64);
-  FM_UNUSED(65);
-  virtual HRESULT STDMETHODCALLTYPE RedisplayDocument(uint32_t doc, int32_t *err) {  // 66
-    return RedisplayDocumentSlot(this, doc, err);
-  }
-  virtual HRESULT STDMETHODCALLTYPE DeleteObject(uint32_t doc, uint32_t object,
-                                                 int32_t *err) {  // 67
-    return DeleteObjectSlot(this, doc, object, err);
-  }
-  virtual HRESULT STDMETHODCALLTYPE GetNamedObject(uint32_t doc, int32_t type, const char *name,
-                                                   int32_t *err, uint32_t *object) {  // 68
-    return GetNamedObjectSlot(this, doc, type, name, err, object);
-  }
-  FM_UNUSED(69);
-  FM_UNUSED(70);
-  FM_UNUSED(71);
-  FM_UNUSED(72);
-  virtual HRESULT STDMETHODCALLTYPE AddText(uint32_t doc, const TextLoc *where, const char *text,
-                                            int32_t *err, TextLoc *after) {  // 73
-    return AddTextSlot(this, doc, where, text, err, after);
-  }
-  FM_UNUSED(74);
-  FM_UNUSED(75);
-  FM_UNUSED(76);
-  FM_UNUSED(77);
-  FM_UNUSED(78);
-  FM_UNUSED(79);
-  FM_UNUSED(80);
-  FM_UNUSED(81);
-  FM_UNUSED(82);
-  virtual HRESULT STDMETHODCALLTYPE GetProps(uint32_t doc, uint32_t object, int32_t *err,
-                                             PropValList *out) {  // 83
-    return GetPropsSlot(this, doc, object, err, out);
-  }
-  virtual HRESULT STDMETHODCALLTYPE SetProps(uint32_t doc, uint32_t object,
-                                             const PropValList *props, int32_t *err) {  // 84
-    return SetPropsSlot(this, doc, object, props, err);
-  }
-  virtual HRESULT STDMETHODCALLTYPE GetInt(uint32_t doc, uint32_t object, const PropIdent *prop,
-                                           int32_t *err, int32_t *value) {  // 85
-    return GetIntSlot(this, doc, object, prop, err, value);
-  }
-  virtual HRESULT STDMETHODCALLTYPE SetInt(uint32_t doc, uint32_t object, const PropIdent *prop,
-                                           int32_t value, int32_t *err) {  // 86
-    return SetIntSlot(this, doc, object, prop, value, err);
-  }
-  FM_UNUSED(87);
-  FM_UNUSED(88);
-  virtual HRESULT STDMETHODCALLTYPE GetId(uint32_t doc, uint32_t object, const PropIdent *prop,
-                                          int32_t *err, uint32_t *id) {  // 89
-    return GetIdSlot(this, doc, object, prop, err, id);
-  }
-  virtual HRESULT STDMETHODCALLTYPE SetId(uint32_t doc, uint32_t object, const PropIdent *prop,
-                                          uint32_t id, int32_t *err) {  // 90
-    return SetIdSlot(this, doc, object, prop, id, err);
-  }
-  FM_UNUSED(91);
-  FM_UNUSED(92);
-  FM_UNUSED(93);
-  FM_UNUSED(94);
-  virtual HRESULT STDMETHODCALLTYPE GetTextRange(uint32_t doc, uint32_t object,
-                                                 const PropIdent *prop, int32_t *err,
-                                                 TextRange *range) {  // 95
-    return GetTextRangeSlot(this, doc, object, prop, err, range);
-  }
-  virtual HRESULT STDMETHODCALLTYPE SetTextRange(uint32_t doc, uint32_t object,
-                                                 const PropIdent *prop, const TextRange *range,
-                                                 int32_t *err) {  // 96
-    return SetTextRangeSlot(this, doc, object, prop, range, err);
-  }
-  virtual HRESULT STDMETHODCALLTYPE GetString(uint32_t doc, uint32_t object, const PropIdent *prop,
-                                              int32_t *err, char **text) {  // 97
-    return GetStringSlot(this, doc, object, prop, err, text);
-  }
-  virtual HRESULT STDMETHODCALLTYPE SetString(uint32_t doc, uint32_t object, const PropIdent *prop,
-                                              const char *text, int32_t *err) {  // 98
-    return SetStringSlot(this, doc, object, prop, text, err);
-  }
-  FM_UNUSED(99);
-  FM_UNUSED(100);
-  virtual HRESULT STDMETHODCALLTYPE GetMetrics(uint32_t doc, uint32_t object, const PropIdent *prop,
-                                               int32_t *err, MetricList *list) {  // 101
-    return GetMetricsSlot(this, doc, object, prop, err, list);
-  }
-  virtual HRESULT STDMETHODCALLTYPE SetMetrics(uint32_t doc, uint32_t object, const PropIdent *prop,
-                                               const MetricList *list, int32_t *err) {  // 102
-    return SetMetricsSlot(this, doc, object, prop, list, err);
-  }
-  FM_UNUSED(103);
-  FM_UNUSED(104);
-  FM_UNUSED(105);
-  FM_UNUSED(106);
-  FM_UNUSED(107);
-  FM_UNUSED(108);
-  FM_UNUSED(109);
-  virtual HRESULT STDMETHODCALLTYPE GetText(uint32_t doc, const TextRange *range, int32_t types,
-                                            int32_t *err, TextItemList *out) {  // 110
-    return GetTextSlot(this, doc, range, types, err, out);
-  }
-  FM_UNUSED(111);
-  FM_UNUSED(112);
-  FM_UNUSED(113);
-  FM_UNUSED(114);
-  FM_UNUSED(115);
-  FM_UNUSED(116);
-  FM_UNUSED(117);
-  FM_UNUSED(118);
-  FM_UNUSED(119);
-  FM_UNUSED(120);
-  FM_UNUSED(121);
-  FM_UNUSED(122);
-  FM_UNUSED(123);
-  FM_UNUSED(124);
-  FM_UNUSED(125);
-  FM_UNUSED(126);
-  FM_UNUSED(127);
-  FM_UNUSED(128);
-  FM_UNUSED(129);
-  FM_UNUSED(130);
-  FM_UNUSED(131);
-  FM_UNUSED(132);
-  FM_UNUSED(133);
-  FM_UNUSED(134);
-  FM_UNUSED(135);
-  FM_UNUSED(136);
-  FM_UNUSED(137);
-  FM_UNUSED(138);
-  FM_UNUSED(139);
-  virtual HRESULT STDMETHODCALLTYPE NewTable(uint32_t doc, const char *format, int32_t columns,
-                                             int32_t bodyRows, int32_t headingRows,
-                                             int32_t footingRows, TextLoc where, int32_t *err,
-                                             uint32_t *table) {  // 140
-    return NewTableSlot(this, doc, format, columns, bodyRows, headingRows, footingRows, where, err,
-                        table);
-  }
-  FM_UNUSED(141);
-  FM_UNUSED(142);
-  FM_UNUSED(143);
-  FM_UNUSED(144);
-  FM_UNUSED(145);
-  FM_UNUSED(146);
-  FM_UNUSED(147);
-  FM_UNUSED(148);
-  FM_UNUSED(149);
-  FM_UNUSED(150);
-  FM_UNUSED(151);
-  FM_UNUSED(152);
-  FM_UNUSED(153);
-  FM_UNUSED(154);
-  FM_UNUSED(155);
-  FM_UNUSED(156);
-  FM_UNUSED(157);
-  FM_UNUSED(158);
-  FM_UNUSED(159);
-  FM_UNUSED(160);
-  FM_UNUSED(161);
-  FM_UNUSED(162);
-  FM_UNUSED(163);
-  virtual HRESULT STDMETHODCALLTYPE DefineAndAddCommand(int32_t number, uint32_t menu,
-                                                        const char *tag, const char *label,
-                                                        const char *shortcut, int32_t *err,
-                                                        uint32_t *command) {  // 164
-    return DefineAndAddCommandSlot(this, number, menu, tag, label, shortcut, err, command);
-  }
+// The slots of IUnknown, which every interface begins with.
+namespace UnknownSlot {
+struct QueryInterface {
+  static constexpr int number = 0;
+  typedef HRESULT Fn(IUnknown *self, const IID *iid, void **out);
 };
-
-#undef FM_UNUSED
-
-// IFrameMakerApi13 and IFrameMakerApi14: one slot each.
-struct FmApi13 final : FmFace {
-  virtual HRESULT STDMETHODCALLTYPE MemoryOwnership(int32_t query) {  // 3
-    return MemoryOwnershipSlot(this, query);
-  }
+struct AddRef {
+  static constexpr int number = 1;
+  typedef ULONG Fn(IUnknown *self);
 };
-
-struct FmApi14 final : FmFace {
-  virtual HRESULT STDMETHODCALLTYPE ModuleHandle(HINSTANCE module) {  // 3
-    return ModuleHandleSlot(this, module);
-  }
+struct Release {
+  static constexpr int number = 2;
+  typedef ULONG Fn(IUnknown *self);
 };
+}  // namespace UnknownSlot
 
-// No virtual destructor in the interfaces (it would take table slots): each
-// face is deleted as what it is.
-void Destroy(FmHost *h) {
-  FreeKept(h);
-  delete static_cast<FmApi0 *>(h->api0);
-  delete static_cast<FmApi13 *>(h->api13);
-  delete static_cast<FmApi14 *>(h->api14);
-  delete h;
+HRESULT QueryInterfaceSlot(IUnknown *self, const IID *iid, void **out) {
+  FmHost *h = HostOf(self);
+  if (!iid || !out) return E_INVALIDARG;
+  FmInterface *face = nullptr;
+  if (SameId(*iid, IID_IUnknown) || SameId(*iid, HostInterfaceIds[HostApi0]))
+    face = &h->api0;
+  else if (h->offered13 && SameId(*iid, HostInterfaceIds[HostApi13]))
+    face = &h->api13;
+  else if (h->offered14 && SameId(*iid, HostInterfaceIds[HostApi14]))
+    face = &h->api14;
+  *out = face;
+  if (!face) return E_NOINTERFACE;
+  FmHostAddRef(h);
+  return S_OK;
 }
 
-ULONG Release(FmHost *h) {
-  int32_t left = --h->references;
-  if (left == 0) Destroy(h);
-  return (ULONG)left;
+ULONG AddRefSlot(IUnknown *self) { return FmHostAddRef(HostOf(self)); }
+ULONG ReleaseSlot(IUnknown *self) { return FmHostRelease(HostOf(self)); }
+
+HRESULT NotImplementedSlot(IUnknown *) { return E_NOTIMPL; }
+
+// ---- The tables -------------------------------------------------------------------------
+
+// Puts a function in its slot; one of another type than the slot's does not compile.
+template <typename Slot, int N>
+void Put(FmSlotTable<N> &table, typename Slot::Fn *fn) {
+  static_assert(Slot::number >= 0 && Slot::number < N, "a slot of this table");
+  table.slots[Slot::number] = reinterpret_cast<FmSlot>(fn);
+}
+
+// IUnknown's slots, and E_NOTIMPL in all the others.
+template <int N>
+FmSlotTable<N> UnknownTable() {
+  FmSlotTable<N> table = {nullptr, &typeid(IUnknown), {}};
+  for (FmSlot &slot : table.slots) slot = reinterpret_cast<FmSlot>(NotImplementedSlot);
+  Put<UnknownSlot::QueryInterface>(table, QueryInterfaceSlot);
+  Put<UnknownSlot::AddRef>(table, AddRefSlot);
+  Put<UnknownSlot::Release>(table, ReleaseSlot);
+  return table;
+}
+
+FmSlotTable<FmSlotCount> Api0Table() {
+  FmSlotTable<FmSlotCount> t = UnknownTable<FmSlotCount>();
+  Put<HostSlot::RegisterClient>(t, RegisterClientSlot);
+  Put<HostSlot::SetNotification>(t, SetNotificationSlot);
+  Put<HostSlot::DefineMenu>(t, DefineMenuSlot);
+  Put<HostSlot::AddCommandToMenu>(t, AddCommandToMenuSlot);
+  Put<HostSlot::AddMenuToMenu>(t, AddMenuToMenuSlot);
+  Put<HostSlot::DefineAndAddMenu>(t, DefineAndAddMenuSlot);
+  Put<HostSlot::Alert>(t, AlertSlot);
+  Put<HostSlot::ConsolePrint>(t, ConsolePrintSlot);
+  Put<HostSlot::ChooseFromList>(t, ChooseFromListSlot);
+  Put<HostSlot::OpenDocument>(t, OpenDocumentSlot);
+  Put<HostSlot::SaveDocument>(t, SaveDocumentSlot);
+  Put<HostSlot::NewCustomDocument>(t, NewCustomDocumentSlot);
+  Put<HostSlot::CloseDocument>(t, CloseDocumentSlot);
+  Put<HostSlot::RedisplayDocument>(t, RedisplayDocumentSlot);
+  Put<HostSlot::DeleteObject>(t, DeleteObjectSlot);
+  Put<HostSlot::GetNamedObject>(t, GetNamedObjectSlot);
+  Put<HostSlot::AddText>(t, AddTextSlot);
+  Put<HostSlot::GetProps>(t, GetPropsSlot);
+  Put<HostSlot::SetProps>(t, SetPropsSlot);
+  Put<HostSlot::GetInt>(t, GetIntSlot);
+  Put<HostSlot::SetInt>(t, SetIntSlot);
+  Put<HostSlot::GetId>(t, GetIdSlot);
+  Put<HostSlot::SetId>(t, SetIdSlot);
+  Put<HostSlot::GetTextRange>(t, GetTextRangeSlot);
+  Put<HostSlot::SetTextRange>(t, SetTextRangeSlot);
+  Put<HostSlot::GetString>(t, GetStringSlot);
+  Put<HostSlot::SetString>(t, SetStringSlot);
+  Put<HostSlot::GetMetrics>(t, GetMetricsSlot);
+  Put<HostSlot::SetMetrics>(t, SetMetricsSlot);
+  Put<HostSlot::GetText>(t, GetTextSlot);
+  Put<HostSlot::NewTable>(t, NewTableSlot);
+  Put<HostSlot::DefineAndAddCommand>(t, DefineAndAddCommandSlot);
+  return t;
+}
+
+FmSlotTable<4> Api13Table() {
+  FmSlotTable<4> t = UnknownTable<4>();
+  Put<HostSlot::MemoryOwnership>(t, MemoryOwnershipSlot);
+  return t;
+}
+
+FmSlotTable<4> Api14Table() {
+  FmSlotTable<4> t = UnknownTable<4>();
+  Put<HostSlot::ModuleHandle>(t, ModuleHandleSlot);
+  return t;
+}
+
+// Each table is built once, when the first host is made.
+const FmSlot *Api0Slots() {
+  static const FmSlotTable<FmSlotCount> table = Api0Table();
+  return table.slots;
+}
+
+const FmSlot *Api13Slots() {
+  static const FmSlotTable<4> table = Api13Table();
+  return table.slots;
+}
+
+const FmSlot *Api14Slots() {
+  static const FmSlotTable<4> table = Api14Table();
+  return table.slots;
 }
 
 }  // namespace
 
-// ---- The face ------------------------------------------------------------------------
+// ---- The host object -----------------------------------------------------------------------
 
-HRESULT FmFace::QueryInterface(REFIID iid, void **out) {
-  if (!out) return E_INVALIDARG;
-  FmFace *face = nullptr;
-  if (SameId(iid, IID_IUnknown) || SameId(iid, HostInterfaceIds[HostApi0]))
-    face = host->api0;
-  else if (host->offered13 && SameId(iid, HostInterfaceIds[HostApi13]))
-    face = host->api13;
-  else if (host->offered14 && SameId(iid, HostInterfaceIds[HostApi14]))
-    face = host->api14;
-  *out = static_cast<IUnknown *>(face);
-  if (!face) return E_NOINTERFACE;
-  host->references++;
-  return S_OK;
+ULONG FmHostAddRef(FmHost *h) { return (ULONG)++h->references; }
+
+ULONG FmHostRelease(FmHost *h) {
+  int32_t left = --h->references;
+  assert(left >= 0);
+  if (left == 0) {
+    FreeKept(h);
+    delete h;
+  }
+  return (ULONG)left;
 }
-
-ULONG FmFace::AddRef() { return (ULONG)++host->references; }
-ULONG FmFace::Release() { return ::Release(host); }
 
 FmHost *FmHostNew(FmSession *session) {
   FmHost *h = new FmHost;
   h->session = session;
-  h->api0 = new FmApi0;
-  h->api13 = new FmApi13;
-  h->api14 = new FmApi14;
-  for (FmFace *face : {h->api0, h->api13, h->api14}) face->host = h;
+  h->api0 = FmInterface{Api0Slots(), h};
+  h->api13 = FmInterface{Api13Slots(), h};
+  h->api14 = FmInterface{Api14Slots(), h};
   return h;
 }
 
 void FmHostFree(FmHost *h) {
   if (!h) return;
   FmHostReleaseSink(h);
-  Release(h);
+  FmHostRelease(h);
 }
 
-IUnknown *FmHostObject(FmHost *h) { return h->api0; }
+IUnknown *FmHostObject(FmHost *h) { return reinterpret_cast<IUnknown *>(&h->api0); }
 FmSession *FmHostSession(FmHost *h) { return h->session; }
 
 void FmHostSetKeepsMemory(FmHost *h, bool keeps) { h->keepsMemory = keeps; }
@@ -1073,7 +801,6 @@ void FmHostResetCalls(FmHost *h) {
   memset(h->counts, 0, sizeof h->counts);
 }
 
-bool FmHostHasSink(FmHost *h) { return h->notifications != nullptr; }
 HINSTANCE FmHostClientModule(FmHost *h) { return h->module; }
 int32_t FmHostClientVersion(FmHost *h) { return h->clientVersion; }
 
@@ -1082,70 +809,3 @@ const std::vector<std::pair<int32_t, std::string>> &FmHostRegistration(FmHost *h
 }
 
 uint32_t FmHostBlocksOutstanding(FmHost *h) { return (uint32_t)h->kept.size(); }
-
-// ---- Driving the plug-in ---------------------------------------------------------------
-
-HRESULT FmHostInitialize(FmHost *h, int32_t kind) {
-  return h->notifications ? h->notifications->Initialize(kind) : E_FAIL;
-}
-
-HRESULT FmHostCommand(FmHost *h, int32_t command) {
-  return h->notifications ? h->notifications->Command(command) : E_FAIL;
-}
-
-HRESULT FmHostNotify(FmHost *h, int32_t notification, uint32_t object, const char *text,
-                     int32_t value) {
-  return h->notifications ? h->notifications->Notify(notification, object, text, value) : E_FAIL;
-}
-
-HRESULT FmHostMessage(FmHost *h, const char *text) {
-  auto wanted = h->session->notifications.find(FmNoteClientMessage);
-  if (wanted == h->session->notifications.end() || !wanted->second) return E_FAIL;
-  return FmHostNotify(h, FmNoteClientMessage, 0, text, 0);
-}
-
-HRESULT FmHostQuit(FmHost *h) { return h->notifications ? h->notifications->Quit() : E_FAIL; }
-
-// The host's last references on the sink: the plug-in's connection ends here.
-// The face stays alive through it, as the plug-in releases the interfaces it
-// holds while its sink is destroyed.
-void FmHostReleaseSink(FmHost *h) {
-  if (!h->sink) return;
-  h->references++;
-  FmHostQuit(h);
-  DropSink(h);
-  Release(h);
-}
-
-// ---- Loading a plug-in library --------------------------------------------------------
-
-typedef int (*ClientInitFn)(HINSTANCE, IUnknown *, IUnknown *, PropValList *);
-
-bool FmHostLoadClient(FmHost *h, const char *path, FmClientLibrary *library, std::string *message) {
-  *library = FmClientLibrary();
-  library->module = LoadLibraryA(path);
-  if (!library->module) {
-    *message = std::string("cannot load the plug-in library ") + (path ? path : "(none)");
-    return false;
-  }
-  // Through void (*)(void), the type g++ lets stand for any function.
-  ClientInitFn init = reinterpret_cast<ClientInitFn>(
-      reinterpret_cast<AnyFunction>(GetProcAddress(library->module, "F_ApiClientInit")));
-  if (!init) {
-    *message = std::string(path) + " does not export F_ApiClientInit";
-    FmHostUnloadClient(library);
-    return false;
-  }
-  library->result =
-      init(reinterpret_cast<HINSTANCE>(library->module), FmHostObject(h), nullptr, nullptr);
-  if (library->result != 0) {
-    *message = "F_ApiClientInit answered " + std::to_string(library->result);
-    return false;
-  }
-  return true;
-}
-
-void FmHostUnloadClient(FmClientLibrary *library) {
-  if (library->module) FreeLibrary(library->module);
-  library->module = nullptr;
-}

@@ -1,13 +1,14 @@
-// The offline host's COM face: the host object the plug-in receives in
-// F_ApiClientInit, offering IUnknown, the main programming interface
-// (IFrameMakerApi0, every slot the plug-in calls at its number and argument
-// order, the others answering E_NOTIMPL), the memory-ownership interface
-// (IFrameMakerApi13) and the module-handle interface (IFrameMakerApi14).
-// Blocks handed to the plug-in come from CoTaskMemAlloc.
+// The offline host as the plug-in meets it: the host object the plug-in
+// receives in F_ApiClientInit, offering IUnknown, the main programming
+// interface (IFrameMakerApi0: every slot the plug-in calls at its number and
+// argument order, the others answering E_NOTIMPL), the memory-ownership
+// interface (IFrameMakerApi13) and the module-handle interface
+// (IFrameMakerApi14). Blocks handed to the plug-in come from CoTaskMemAlloc.
 //
-// It also drives the plug-in through the sink the plug-in registers
-// (initialization, commands, notifications, inter-client messages, quit and
-// the final release), and loads plug-in libraries as the editor does.
+// host/face.cpp makes the COM face, host/sink.cpp drives the plug-in through
+// the sink it registers (initialization, commands, notifications,
+// inter-client messages, quit and the final release), and host/loader.cpp
+// loads plug-in libraries as the editor does.
 #pragma once
 
 #include <string>
@@ -56,14 +57,14 @@ void FmHostRecordCalls(FmHost *host, bool record);
 const std::vector<int32_t> &FmHostCalls(FmHost *host);  // slot numbers, in call order
 uint32_t FmHostCallCount(FmHost *host, int slot);
 void FmHostResetCalls(FmHost *host);
-bool FmHostHasSink(FmHost *host);
 HINSTANCE FmHostClientModule(FmHost *host);
 int32_t FmHostClientVersion(FmHost *host);
 // The registration list as received: property number and text.
 const std::vector<std::pair<int32_t, std::string>> &FmHostRegistration(FmHost *host);
 uint32_t FmHostBlocksOutstanding(FmHost *host);  // kept blocks not yet freed
 
-// ---- Driving the plug-in -------------------------------------------------------
+// ---- Driving the plug-in (host/sink.cpp) -----------------------------------------
+bool FmHostHasSink(FmHost *host);  // the plug-in registered one
 // Each answers the sink's HRESULT, or E_FAIL when no sink is registered.
 HRESULT FmHostInitialize(FmHost *host, int32_t kind);
 HRESULT FmHostCommand(FmHost *host, int32_t command);
@@ -72,9 +73,11 @@ HRESULT FmHostNotify(FmHost *host, int32_t notification, uint32_t object, const 
 // Notification 13 with the text, delivered only when the plug-in asked for it.
 HRESULT FmHostMessage(FmHost *host, const char *text);
 HRESULT FmHostQuit(FmHost *host);
+// Quits the plug-in and drops the host's references on its sink, which
+// ends the plug-in's connection.
 void FmHostReleaseSink(FmHost *host);
 
-// ---- Loading a plug-in library -------------------------------------------------
+// ---- Loading a plug-in library (host/loader.cpp) ---------------------------------
 
 struct FmClientLibrary {
   HMODULE module = nullptr;

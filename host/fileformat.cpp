@@ -28,6 +28,7 @@
 //
 // A `table` word in a paragraph anchors a table there; its block follows the
 // paragraph (blocks of a paragraph's tables in order, nested blocks inside).
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -84,12 +85,12 @@ void WriteContainer(FmSession *s, std::string &out, uint32_t container);
 
 void WriteTable(FmSession *s, std::string &out, FmObject *t) {
   out += "table";
-  Quote(out, t->text);
-  for (int32_t width : t->metrics) Metric(out, width);
-  out += " option " + std::to_string(t->number) + "\n";
+  Quote(out, t->format);
+  for (int32_t width : t->columnWidths) Metric(out, width);
+  out += " option " + std::to_string(t->newTableOption) + "\n";
   static const char *const kRows[] = {"heading-row\n", "body-row\n", "footing-row\n"};
   for (uint32_t r = t->children.first; r; r = FmFind(s, r)->next) {
-    out += kRows[FmFind(s, r)->number];
+    out += kRows[FmFind(s, r)->rowKind];
     for (uint32_t c = FmFind(s, r)->children.first; c; c = FmFind(s, c)->next) {
       out += "cell\n";
       WriteContainer(s, out, c);
@@ -100,8 +101,8 @@ void WriteTable(FmSession *s, std::string &out, FmObject *t) {
 
 void WriteParagraph(FmSession *s, std::string &out, FmObject *p) {
   out += "paragraph";
-  Quote(out, p->text);
-  if (p->number) out += " keep";
+  Quote(out, p->format);
+  if (p->keepFormat) out += " keep";
   std::vector<FmObject *> tables;
   std::string run;
   for (uint32_t cell : p->cells) {
@@ -114,7 +115,7 @@ void WriteParagraph(FmSession *s, std::string &out, FmObject *p) {
     FmObject *o = FmFind(s, cell & ~FmAnchorBit);
     if (o->type == ObjVariable) {
       out += " var";
-      Quote(out, FmFind(s, o->link)->name);
+      Quote(out, FmFind(s, o->variableFormat)->name);
     } else {
       out += " table";
       tables.push_back(o);
@@ -122,7 +123,7 @@ void WriteParagraph(FmSession *s, std::string &out, FmObject *p) {
   }
   if (!run.empty()) Quote(out, run);
   out += "\n";
-  for (FmProperty &style : p->props) {
+  for (FmProperty &style : p->style) {
     out += "style " + std::to_string(style.number);
     WriteValue(out, style.value);
     out += "\n";
@@ -142,15 +143,15 @@ std::string WriteDocument(FmSession *s, FmObject *d) {
     FmObject *f = FmFind(s, id);
     out += "variable-format";
     Quote(out, f->name);
-    out += f->number ? " system" : " user";
-    Quote(out, f->text);
+    out += f->isSystem ? " system" : " user";
+    Quote(out, f->definition);
     out += "\n";
   }
   for (uint32_t id = data->paragraphFormats.first; id; id = FmFind(s, id)->next) {
     FmObject *f = FmFind(s, id);
     out += "paragraph-format";
     Quote(out, f->name);
-    for (FmProperty &style : f->props) {
+    for (FmProperty &style : f->style) {
       out += " " + std::to_string(style.number);
       WriteValue(out, style.value);
     }
@@ -160,7 +161,7 @@ std::string WriteDocument(FmSession *s, FmObject *d) {
     FmObject *f = FmFind(s, id);
     out += "table-format";
     Quote(out, f->name);
-    for (int32_t width : f->metrics) Metric(out, width);
+    for (int32_t width : f->columnWidths) Metric(out, width);
     out += "\n";
   }
   bool firstFrame = true;
@@ -184,16 +185,16 @@ std::string RelativeTo(const std::string &folder, const std::string &path) {
 void WriteComponents(FmSession *s, std::string &out, uint32_t first, const std::string &folder) {
   for (uint32_t id = first; id; id = FmFind(s, id)->next) {
     FmObject *c = FmFind(s, id);
-    if (c->number == FmComponentFile && !c->children.first) {
+    if (c->componentType == FmComponentFile && !c->children.first) {
       out += "file";
       Quote(out, RelativeTo(folder, c->name));
       out += "\n";
       continue;
     }
-    bool group =
-        c->children.first || c->number == FmComponentGroup || c->number == FmComponentFolder;
-    out += (group ? "group " : "component ") + std::to_string(c->number);
-    Quote(out, c->number == FmComponentFile ? RelativeTo(folder, c->name) : c->name);
+    bool group = c->children.first || c->componentType == FmComponentGroup ||
+                 c->componentType == FmComponentFolder;
+    out += (group ? "group " : "component ") + std::to_string(c->componentType);
+    Quote(out, c->componentType == FmComponentFile ? RelativeTo(folder, c->name) : c->name);
     out += "\n";
     if (!group) continue;
     WriteComponents(s, out, c->children.first, folder);
@@ -316,7 +317,7 @@ bool ReadParagraph(Reader &r, const std::vector<Token> &t) {
     if (t[i].quoted) {
       for (unsigned char c : t[i].text) para->cells.push_back(c);
     } else if (t[i].text == "keep") {
-      para->number = 1;
+      para->keepFormat = 1;
     } else if (t[i].text == "var" && i + 1 < t.size() && t[i + 1].quoted) {
       uint32_t format, variable;
       if (FmGetNamedObject(r.s, r.doc, FmKindVariableFormat, t[++i].text.c_str(), &format))
@@ -337,19 +338,19 @@ bool ReadTable(Reader &r, const std::vector<Token> &t) {
   if (r.anchors.empty() || t.size() < 2 || !t[1].quoted) return false;
   FmObject *table = FmFind(r.s, r.anchors.back().front());
   r.anchors.back().pop_front();
-  table->text = t[1].text;
+  table->format = t[1].text;
   for (size_t i = 2; i < t.size(); i++) {
     int32_t value;
     if (t[i].text == "option" && i + 1 < t.size() && Number(t[i + 1], &value)) {
-      table->number = value;
+      table->newTableOption = value;
       i++;
     } else if (Number(t[i], &value)) {
-      table->metrics.push_back(value);
+      table->columnWidths.push_back(value);
     } else {
       return false;
     }
   }
-  if (table->metrics.empty()) return false;
+  if (table->columnWidths.empty()) return false;
   TableLevel level;
   level.table = table->id;
   r.tables.push_back(level);
@@ -401,7 +402,7 @@ bool ReadDocumentLine(Reader &r, const std::vector<Token> &t) {
       int32_t number;
       FmValue value;
       if (!Number(t[i], &number) || !ReadValue(t, i + 1, &value)) return false;
-      FmFind(r.s, id)->props.push_back({number, value});
+      FmFind(r.s, id)->style.push_back({number, value});
     }
     return (t.size() - 2) % 3 == 0;
   }
@@ -411,7 +412,7 @@ bool ReadDocumentLine(Reader &r, const std::vector<Token> &t) {
       return false;
     for (size_t i = 3; i < t.size(); i++) {
       if (!Number(t[i], &width)) return false;
-      FmFind(r.s, id)->metrics.push_back(width);
+      FmFind(r.s, id)->columnWidths.push_back(width);
     }
     return true;
   }
@@ -420,7 +421,7 @@ bool ReadDocumentLine(Reader &r, const std::vector<Token> &t) {
     int32_t number;
     FmValue value;
     if (!Number(t[1], &number) || !ReadValue(t, 2, &value)) return false;
-    FmFind(r.s, r.lastParagraph)->props.push_back({number, value});
+    FmFind(r.s, r.lastParagraph)->style.push_back({number, value});
     return true;
   }
   if (word == "table") return ReadTable(r, t);
@@ -517,6 +518,7 @@ int FmParse(FmSession *s, const char *path, const std::string &contents, uint32_
       d->data->selection = FmTextRange{{frame->children.first, 0}, {frame->children.first, 0}};
   }
   d->data->modified = false;
+  assert(FmDocumentIsSound(s, r.doc));
   *out = r.doc;
   return FmOk;
 }

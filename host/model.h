@@ -1,14 +1,10 @@
 // The offline host's model: an in-memory stand-in for the editor's session,
-// documents, books and menus, with the editor's rules.
+// documents, books and menus, with the editor's rules. The records are in
+// host/value.h, host/object.h and host/session.h; this header holds the codes
+// the host answers to and the operations on the model.
 //
-// Everything the editor holds is an object with a 32-bit id; 0 is "none".
 // Ids are never reused, so a stale id is answered with a host error just like
-// an id that never existed. Objects live in one table indexed by id, so every
-// lookup is constant time, and sibling objects are chained through their ids
-// (prev/next), so walks and removals never scan.
-//
-// Each object is a heap record of its own: a pointer to it stays valid until
-// the object is deleted, however many objects are made meanwhile.
+// an id that never existed.
 //
 // Functions answer 0 or one of the host error codes below; the values they
 // produce go through out-parameters. Strings are byte strings in the
@@ -16,11 +12,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "host/object.h"
+#include "host/session.h"
+#include "host/value.h"
 
 // ---- Codes the tools use --------------------------------------------------
 
@@ -123,45 +120,7 @@ enum FmTextItemType : int32_t {
 
 enum : int32_t { FmOffsetEnd = 0x50000000 };
 
-// ---- Values -----------------------------------------------------------
-
-struct FmTextLoc {
-  uint32_t object;
-  int32_t offset;
-};
-
-struct FmTextRange {
-  FmTextLoc start, end;
-};
-
-enum FmValueType : int32_t {
-  FmValueNone = 0,
-  FmValueInt = 1,
-  FmValueMetric = 2,
-  FmValueString = 3,
-  FmValueId = 4,
-  FmValueInts = 5,
-  FmValueStrings = 6,
-  FmValueRange = 10,
-  FmValueMetrics = 13,
-};
-
-// One property value as the model keeps and hands it out.
-struct FmValue {
-  FmValueType type = FmValueNone;
-  int32_t number = 0;  // int, metric and id values
-  std::string text;
-  bool nullText = false;  // a string value that is absent rather than empty
-  FmTextRange range = {};
-  std::vector<int32_t> numbers;  // ints and metrics lists
-  std::vector<std::string> strings;
-};
-
-struct FmProperty {
-  int32_t number;
-  FmValue value;
-};
-
+// Text items of FmGetText: a string run, or an anchored object.
 struct FmTextItem {
   int32_t offset;
   int32_t type;
@@ -169,179 +128,49 @@ struct FmTextItem {
   std::string text;  // string items
 };
 
-// ---- Objects -----------------------------------------------------------
-
-enum FmObjectType : uint8_t {
-  ObjDocument,
-  ObjBook,
-  ObjVariableFormat,
-  ObjVariable,
-  ObjParagraphFormat,
-  ObjTableFormat,
-  ObjFlow,
-  ObjTextFrame,
-  ObjParagraph,
-  ObjTable,
-  ObjRow,
-  ObjCell,
-  ObjComponent,
-  ObjMenu,
-  ObjCommand,
-  ObjSeparator,
-};
-
-enum FmRowKind : int32_t { RowHeading = 0, RowBody = 1, RowFooting = 2 };
-
-// Paragraph content: one cell per character (a byte below 0x100) or per
-// anchored object (AnchorBit | its id: a variable or a table).
-enum : uint32_t { FmAnchorBit = 0x80000000u };
-
-struct FmChain {
-  uint32_t first = 0, last = 0;
-};
-
-// What only documents and books have.
-struct FmDocData {
-  bool isBook = false;
-  bool modified = false;
-  uint32_t prevOpen = 0, nextOpen = 0;
-  FmChain variableFormats, variables, tables, paragraphFormats, tableFormats;
-  uint32_t mainFlow = 0;
-  FmTextRange selection = {};
-  int32_t scanSetting = 0;
-  std::string statusLine;         // books
-  std::vector<uint32_t> objects;  // every object made inside it
-  std::unordered_map<std::string, uint32_t> variableFormatNames, paragraphFormatNames,
-      tableFormatNames;
-};
-
-struct FmObject {
-  FmObjectType type;
-  uint32_t id = 0;
-  uint32_t doc = 0;                 // the document or book it lives in; 0 for top-level objects
-  uint32_t parent = 0;              // container: frame or cell of a paragraph, paragraph of an
-                                    // anchored object, flow of a frame, table of a row, row of
-                                    // a cell, enclosing component; the menu a menu item was
-                                    // last added to
-  uint32_t prev = 0, next = 0;      // siblings in the parent's (or document's) chain
-  FmChain children;                 // frames, paragraphs, rows, cells, components
-  std::string name;                 // paths of documents, books and files; names of formats;
-                                    // tags of menus and commands; names of separators
-  std::string text;                 // definition of a variable format; label of a menu item;
-                                    // format tag of a paragraph; table format of a table
-  uint32_t link = 0;                // variable: its format
-  int32_t number = 0;               // system flag; keep-format flag; component type; cell
-                                    // column; row kind; command number; new-table option
-  bool nullName = false;            // a format renamed to an absent text
-  std::vector<uint32_t> cells;      // paragraph content
-  std::vector<FmProperty> props;    // paragraph formats and paragraphs
-  std::vector<int32_t> metrics;     // column widths of tables and table formats
-  std::vector<uint32_t> items;       // menu entries; the variables of a variable format
-  std::unique_ptr<FmDocData> data;  // documents and books
-};
-
-// ---- Session -----------------------------------------------------------
-
-struct FmAlertRecord {
-  int32_t kind;
-  std::string text;
-  int32_t answer;
-};
-
-struct FmChoiceRecord {
-  std::string title;
-  std::vector<std::string> items;
-  int32_t defaultIndex;
-  int32_t answer;  // 0 chosen, non-zero cancelled
-  int32_t index;
-};
-
-// Something the user would see, reported as it happens (alerts, list boxes,
-// status lines, console lines, files written); the runner prints them.
-enum FmEventType { EventAlert, EventChoice, EventStatusLine, EventConsole, EventSaved };
-
-struct FmEvent {
-  FmEventType type;
-  int32_t kind;  // alert kind; chosen index
-  int32_t answer;
-  uint32_t object;  // the book of a status line, the document saved
-  const std::string *text;
-};
-
-typedef void (*FmEventFn)(void *context, const FmEvent &event);
-
-struct FmSession {
-  std::vector<std::unique_ptr<FmObject>> objects;  // index = id
-  uint32_t activeDoc = 0, activeBook = 0;
-  uint32_t firstOpenDoc = 0, lastOpenDoc = 0;
-  uint32_t firstOpenBook = 0, lastOpenBook = 0;
-  int32_t displaying = 1;
-  std::string hostDirectory;                               // native path
-  std::unordered_map<std::string, uint32_t> openByPath;    // folded path -> id
-  std::unordered_map<std::string, std::string> files;      // folded path -> contents
-  std::unordered_map<std::string, std::string> filePaths;  // folded path -> path as given
-  bool readDisk = false;   // paths missing from the file table are read from disk
-  bool writeDisk = false;  // saves are also written to disk
-  std::unordered_map<std::string, uint32_t> menuNames, separatorNames, commandNames;
-  std::unordered_map<int32_t, int32_t> notifications;  // code -> on
-  // Scripted answers: a queue, then the default.
-  std::deque<int32_t> alertAnswers;
-  int32_t alertDefault = 0;
-  std::deque<int32_t> choiceAnswers;  // an index, or -1 for cancel
-  int32_t choiceDefault = 0;
-  std::vector<FmAlertRecord> alerts;
-  std::vector<FmChoiceRecord> choices;
-  std::string console;                   // everything printed, pieces joined
-  std::vector<std::string> statusLines;  // every status line set, in order
-  FmEventFn onEvent = nullptr;
-  void *eventContext = nullptr;
-};
-
-// The main menus and separators every session starts with.
-extern const char
-    *const FmMainMenus[3];  // "!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"
-
-// The host directory is a native folder; null is the build's default, which
-// holds the stand-in converters in icu_data.
-FmSession *FmSessionNew(const char *hostDirectory);
-void FmSessionFree(FmSession *session);
-
-FmObject *FmFind(FmSession *session, uint32_t id);
-FmObject *FmFindIn(FmSession *session, uint32_t doc, uint32_t id);  // an object of that document
-FmObject *FmFindDoc(FmSession *session, uint32_t doc);              // an open document or book
-uint32_t FmNewObject(FmSession *session, FmObjectType type, uint32_t doc);
-void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmObject *object);
-void FmChainRemove(FmSession *session, FmChain &chain, FmObject *object);
-void FmMarkModified(FmSession *session, uint32_t doc);
-// Points a variable at a format, keeping each format's list of its variables.
-void FmLinkVariable(FmSession *session, FmObject *variable, uint32_t format);
-
 // ---- Properties ----------------------------------------------------------
+// Document 0 with object 0 addresses the session; documents, books and menu
+// objects are addressed with document 0 (or their own id), every other object
+// with its document's. A wrong address answers FmErrBadDocument or
+// FmErrBadObject. Which properties each kind carries is host/props.h's table.
 
-// doc 0 and object 0 address the session; documents, books and menu objects
-// are addressed with doc 0 (or their own id); other objects with their doc.
+// The value, or a value of type FmValueNone when the object does not carry it.
 int FmGetValue(FmSession *session, uint32_t doc, uint32_t object, int32_t prop, FmValue *out);
+// A value the object does not carry is taken and nothing changes; a carried
+// one that cannot be written answers FmErrReadOnly, one of the wrong type
+// FmErrBadArgument. A change inside a document marks it modified.
 int FmSetValue(FmSession *session, uint32_t doc, uint32_t object, int32_t prop,
                const FmValue &value);
+// Every property the object carries, then its style list.
 int FmGetProps(FmSession *session, uint32_t doc, uint32_t object, std::vector<FmProperty> *out);
+// Sets each entry in order, passing over read-only ones, so that the list of
+// one object can be applied to another; answers the first other refusal.
 int FmSetProps(FmSession *session, uint32_t doc, uint32_t object,
                const std::vector<FmProperty> &props);
+// One property read in one call, for the host's users: 0 or "" when the
+// object does not carry it or the address is wrong.
+uint32_t FmGetId(FmSession *session, uint32_t doc, uint32_t object, int32_t prop);
+int32_t FmGetInt(FmSession *session, uint32_t doc, uint32_t object, int32_t prop);
+std::string FmGetString(FmSession *session, uint32_t doc, uint32_t object, int32_t prop);
 
-FmValue FmIntValue(int32_t number);
-FmValue FmIdValue(uint32_t id);
-FmValue FmMetricValue(int32_t metric);
-FmValue FmStringValue(const char *text);  // null gives an absent text
-
+// A format of a document (FmKindVariableFormat, ...) or a menu, command or
+// separator of the session, by name; FmErrNotFound when there is none.
 int FmGetNamedObject(FmSession *session, uint32_t doc, int32_t kind, const char *name,
                      uint32_t *out);
+// Deletes a format or a variable of a document; other objects cannot be
+// deleted (FmErrNotAllowed), nor the editor's own formats (FmErrSystemFormat).
 int FmDeleteObject(FmSession *session, uint32_t doc, uint32_t object);
 
 // ---- Text ----------------------------------------------------------------
 
+// Inserts text at a location; "\n" ends the paragraph there. *after is the
+// location just after the text.
 int FmAddText(FmSession *session, uint32_t doc, FmTextLoc where, const char *text,
               FmTextLoc *after);
+// The items of a range of the types asked for (an OR of FmTextItemType).
 int FmGetText(FmSession *session, uint32_t doc, const FmTextRange &range, int32_t itemTypes,
               std::vector<FmTextItem> *out);
+// A table of a document's table format anchored at a location, with empty cells.
 int FmNewTable(FmSession *session, uint32_t doc, const char *format, int32_t columns,
                int32_t bodyRows, int32_t headingRows, int32_t footingRows, FmTextLoc where,
                uint32_t *out);
@@ -353,28 +182,49 @@ void FmAddTableRows(FmSession *session, uint32_t table, int32_t rows, int32_t ki
 
 // ---- Documents, books and files -----------------------------------------
 
+// A new untitled document with the default formats, refused when its page
+// leaves no room for text.
 int FmNewCustomDocument(FmSession *session, int32_t width, int32_t height, int32_t columns,
                         int32_t gap, int32_t top, int32_t bottom, int32_t inside, int32_t outside,
                         int32_t sidedness, int32_t visible, uint32_t *out);
-uint32_t FmNewDocument(FmSession *session, const char *path);       // the default formats, open
+// An open document with the default formats (the system variable formats
+// only when asked) and one empty paragraph holding the insertion point.
+uint32_t FmNewDocument(FmSession *session, const char *path, bool systemFormats = true);
 uint32_t FmNewEmptyDocument(FmSession *session, const char *path);  // one empty frame, no formats
 uint32_t FmNewBook(FmSession *session, const char *path);           // open, empty
+// Formats at the end of a document's list of their kind; a name must be new
+// and not empty.
 int FmAddVariableFormat(FmSession *session, uint32_t doc, const char *name, const char *definition,
                         int32_t system, uint32_t *out);
 int FmAddParagraphFormat(FmSession *session, uint32_t doc, const char *name, uint32_t *out);
 int FmAddTableFormat(FmSession *session, uint32_t doc, const char *name, int32_t columnWidth,
                      uint32_t *out);
-uint32_t FmAddTextFrame(FmSession *session, uint32_t doc);
+uint32_t FmAddTextFrame(FmSession *session, uint32_t doc);  // at the end of the main flow
+// A paragraph of the format tag at the end of a text frame or table cell.
 uint32_t FmAddParagraph(FmSession *session, uint32_t container, const char *tag);
+// A variable of the format anchored at an offset of a paragraph.
 int FmAddVariable(FmSession *session, uint32_t paragraph, size_t at, uint32_t format,
                   uint32_t *out);
+// A component of the type at the end of a book's top level (parent 0) or of
+// a component's children.
 int FmAddComponent(FmSession *session, uint32_t book, uint32_t parent, int32_t type,
                    const char *name, uint32_t *out);
+bool FmIsBook(FmSession *session, uint32_t id);       // an open book
+bool FmIsModified(FmSession *session, uint32_t doc);  // changed since opened or saved
+// The names of a document's variable formats, system ones too, in its order.
+std::vector<std::string> FmVariableFormatNames(FmSession *session, uint32_t doc);
+// Opens the file at a path (answering the document or book already open
+// there): FmErrNoFile when the host's disk has none, FmErrBadFile when it
+// is not in the host's file form.
 int FmOpen(FmSession *session, const char *path, uint32_t *out);
+// Writes a document or book to the host's disk under a path ("": its own),
+// which becomes its path; it is then unmodified.
 int FmSave(FmSession *session, uint32_t doc, const char *path, uint32_t *out);
+// Closes a document or book: its ids, and those of everything in it, are dead.
 int FmClose(FmSession *session, uint32_t doc);
+// The host's disk: files by path, compared as Windows compares them (FmFoldPath).
 void FmStoreFile(FmSession *session, const char *path, const std::string &contents);
-const std::string *FmFindFile(FmSession *session, const char *path);
+const std::string *FmFindFile(FmSession *session, const char *path);  // null: none
 std::string FmFoldPath(const char *path);
 
 // The on-disk text form (host/fileformat.cpp).
@@ -383,17 +233,14 @@ int FmParse(FmSession *session, const char *path, const std::string &contents, u
 
 // ---- Menus and commands --------------------------------------------------
 
+// A menu by tag: the one that has it, else a new one with the label.
 int FmDefineMenu(FmSession *session, const char *tag, const char *label, uint32_t *out);
+// Appends a menu, command or separator to a menu, once; no menu in itself.
 int FmAddToMenu(FmSession *session, uint32_t menu, uint32_t item);
+// A command by tag, made or redefined with the number, label and shortcut.
 int FmDefineCommand(FmSession *session, int32_t number, const char *tag, const char *label,
                     const char *shortcut, uint32_t *out);
-
-// ---- The user ------------------------------------------------------------
-
-int32_t FmAlert(FmSession *session, const char *text, int32_t kind);
-int32_t FmChooseFromList(FmSession *session, const char *title,
-                         const std::vector<std::string> &items, int32_t defaultIndex,
-                         int32_t *index);
-void FmConsolePrint(FmSession *session, const char *text);
-void FmReport(FmSession *session, FmEventType type, int32_t kind, int32_t answer, uint32_t object,
-              const std::string *text);
+std::vector<uint32_t> FmMenuItems(FmSession *session, uint32_t menu);  // in menu order
+// The number of the first command with the label in the menu or, depth
+// first, its submenus; -1 when there is none.
+int32_t FmCommandOfLabel(FmSession *session, uint32_t menu, const char *label);

@@ -33,10 +33,10 @@ FmObject *ContainerOf(FmSession *s, FmObject *p) { return FmFind(s, p->parent); 
 FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
   FmObject *q = FmFind(s, FmNewObject(s, ObjParagraph, p->doc));
   q->parent = p->parent;
-  q->text = p->text;
-  q->props = p->props;
-  q->number = p->number;
-  FmChainInsertAfter(s, ContainerOf(s, p)->children, p->id, q);
+  q->format = p->format;
+  q->style = p->style;
+  q->keepFormat = p->keepFormat;
+  FmInsertChild(s, ContainerOf(s, p), p->id, q);
   return q;
 }
 
@@ -152,8 +152,8 @@ namespace {
 uint32_t NewCellParagraph(FmSession *s, FmObject *cell, const char *tag) {
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, cell->doc));
   p->parent = cell->id;
-  p->text = tag;
-  FmChainInsertAfter(s, cell->children, cell->children.last, p);
+  p->format = tag;
+  FmInsertChild(s, cell, cell->children.last, p);
   return p->id;
 }
 
@@ -162,13 +162,13 @@ void AddRows(FmSession *s, FmObject *table, int32_t count, int32_t kind, int32_t
   for (int32_t r = 0; r < count; r++) {
     FmObject *row = FmFind(s, FmNewObject(s, ObjRow, table->doc));
     row->parent = table->id;
-    row->number = kind;
-    FmChainInsertAfter(s, table->children, table->children.last, row);
+    row->rowKind = (FmRowKind)kind;
+    FmInsertChild(s, table, table->children.last, row);
     for (int32_t c = 0; c < columns; c++) {
       FmObject *cell = FmFind(s, FmNewObject(s, ObjCell, row->doc));
       cell->parent = row->id;
-      cell->number = c;
-      FmChainInsertAfter(s, row->children, row->children.last, cell);
+      cell->column = c;
+      FmInsertChild(s, row, row->children.last, cell);
       NewCellParagraph(s, cell, tag);
     }
   }
@@ -188,7 +188,7 @@ uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t
 
 void FmAddTableRows(FmSession *s, uint32_t table, int32_t rows, int32_t kind) {
   FmObject *t = FmFind(s, table);
-  AddRows(s, t, rows, kind, (int32_t)t->metrics.size());
+  AddRows(s, t, rows, kind, (int32_t)t->columnWidths.size());
 }
 
 // A table of the named format anchored at `where`: heading, body and footing
@@ -209,12 +209,13 @@ int FmNewTable(FmSession *s, uint32_t doc, const char *format, int32_t columns, 
   uint32_t formatId;
   if (FmGetNamedObject(s, doc, FmKindTableFormat, format, &formatId)) return FmErrNotFound;
   uint32_t table = FmNewTableObject(s, doc, p->id, at);
-  const std::vector<int32_t> &defaults = FmFind(s, formatId)->metrics;
+  const std::vector<int32_t> &defaults = FmFind(s, formatId)->columnWidths;
   FmObject *t = FmFind(s, table);
-  t->text = format;
+  t->format = format;
   for (int32_t c = 0; c < columns; c++)
-    t->metrics.push_back(defaults.empty() ? kDefaultColumnWidth
-                                          : defaults[std::min((size_t)c, defaults.size() - 1)]);
+    t->columnWidths.push_back(defaults.empty()
+                                  ? kDefaultColumnWidth
+                                  : defaults[std::min((size_t)c, defaults.size() - 1)]);
   FmAddTableRows(s, table, headingRows, RowHeading);
   FmAddTableRows(s, table, bodyRows, RowBody);
   FmAddTableRows(s, table, footingRows, RowFooting);

@@ -111,7 +111,7 @@ void ShowEvent(void *context, const FmEvent &e) {
       break;
     }
     case EventChoice: {
-      const FmChoiceRecord &c = screen->session->choices.back();
+      const FmChoiceRecord &c = FmChoices(screen->session).back();
       printf("  [List] %s:", c.title.c_str());
       for (size_t i = 0; i < c.items.size(); i++) printf(" %zu) %s", i, c.items[i].c_str());
       if (e.answer)
@@ -142,15 +142,9 @@ void ShowMenus(FmSession *s) {
   printf("Menus:\n");
   for (const char *name : FmMainMenus) {
     uint32_t menu;
-    if (FmGetNamedObject(s, 0, FmKindMenu, name, &menu) || FmFind(s, menu)->items.empty()) continue;
+    if (FmGetNamedObject(s, 0, FmKindMenu, name, &menu) || FmMenuItems(s, menu).empty()) continue;
     printf("  %s\n%s", name, Indent(FmDescribeMenu(s, menu), "    ").c_str());
   }
-}
-
-std::vector<uint32_t> OpenDocuments(FmSession *s) {
-  std::vector<uint32_t> docs;
-  for (uint32_t d = s->firstOpenDoc; d; d = FmFind(s, d)->data->nextOpen) docs.push_back(d);
-  return docs;
 }
 
 bool Contains(const std::vector<uint32_t> &list, uint32_t id) {
@@ -162,16 +156,16 @@ bool Contains(const std::vector<uint32_t> &list, uint32_t id) {
 // New documents are the command's output; documents it changed are named.
 void ShowResults(FmSession *s, const std::vector<uint32_t> &before,
                  const std::vector<bool> &modifiedBefore) {
-  for (uint32_t d : OpenDocuments(s)) {
-    FmObject *doc = FmFind(s, d);
-    std::string name = doc->name.empty() ? "Untitled" : BaseName(doc->name);
+  for (uint32_t d : FmOpenDocuments(s)) {
+    std::string path = FmGetString(s, 0, d, FmPropName);
+    std::string name = path.empty() ? "Untitled" : BaseName(path);
     if (!Contains(before, d)) {
       printf("  Output document %s:\n%s", name.c_str(),
              Indent(FmDescribeDocument(s, d), "    ").c_str());
       continue;
     }
     for (size_t i = 0; i < before.size(); i++)
-      if (before[i] == d && doc->data->modified && !modifiedBefore[i])
+      if (before[i] == d && FmIsModified(s, d) && !modifiedBefore[i])
         printf("  Changed, not saved: %s\n%s", name.c_str(),
                Indent(FmDescribeDocument(s, d), "    ").c_str());
   }
@@ -179,34 +173,22 @@ void ShowResults(FmSession *s, const std::vector<uint32_t> &before,
 
 // ---- Commands ---------------------------------------------------------------------
 
-int32_t FindCommand(FmSession *s, uint32_t menu, const std::string &label, int depth) {
-  FmObject *m = FmFind(s, menu);
-  if (!m || depth > 32) return -1;
-  for (uint32_t item : m->items) {
-    FmObject *i = FmFind(s, item);
-    if (i->type == ObjCommand && i->text == label) return i->number;
-    int32_t found = i->type == ObjMenu ? FindCommand(s, item, label, depth + 1) : -1;
-    if (found >= 0) return found;
-  }
-  return -1;
-}
-
 int32_t CommandOfLabel(FmSession *s, std::string label) {
   bool book = label.compare(0, 5, "book:") == 0;
   if (book) label.erase(0, 5);
   uint32_t docMenu, bookMenu;
   FmGetNamedObject(s, 0, FmKindMenu, "!MakerMainMenu", &docMenu);
   FmGetNamedObject(s, 0, FmKindMenu, "!BookMainMenu", &bookMenu);
-  int32_t found = book ? -1 : FindCommand(s, docMenu, label, 0);
-  return found >= 0 ? found : FindCommand(s, bookMenu, label, 0);
+  int32_t found = book ? -1 : FmCommandOfLabel(s, docMenu, label.c_str());
+  return found >= 0 ? found : FmCommandOfLabel(s, bookMenu, label.c_str());
 }
 
 bool RunCommand(FmHost *host, Screen *screen, const std::string &command) {
   FmSession *s = FmHostSession(host);
   printf("\n== %s\n", command.c_str());
-  std::vector<uint32_t> before = OpenDocuments(s);
+  std::vector<uint32_t> before = FmOpenDocuments(s);
   std::vector<bool> modified;
-  for (uint32_t d : before) modified.push_back(FmFind(s, d)->data->modified);
+  for (uint32_t d : before) modified.push_back(FmIsModified(s, d));
   int32_t number = CommandOfLabel(s, command);
   HRESULT result = number >= 0 ? FmHostCommand(host, number) : FmHostMessage(host, command.c_str());
   FlushConsole(screen);
@@ -232,10 +214,10 @@ bool OpenGiven(FmSession *s, const std::string &path, uint32_t *out) {
   return !hostError;
 }
 
+// The first document opened becomes the active document, the first book the
+// active book.
 void Activate(FmSession *s, uint32_t id) {
-  FmObject *o = FmFind(s, id);
-  uint32_t &active = o->type == ObjBook ? s->activeBook : s->activeDoc;
-  if (!active) active = id;
+  if (!(FmIsBook(s, id) ? FmActiveBook(s) : FmActiveDocument(s))) FmBuildActivate(s, id);
 }
 
 bool OpenFiles(FmSession *s, const Options &options) {
@@ -260,12 +242,12 @@ bool OpenFiles(FmSession *s, const Options &options) {
 
 void ShowSession(FmSession *s) {
   printf("Open:");
-  for (uint32_t b = s->firstOpenBook; b; b = FmFind(s, b)->data->nextOpen)
-    printf(" %s%s", BaseName(FmFind(s, b)->name).c_str(),
-           b == s->activeBook ? " (active book)" : "");
-  for (uint32_t d : OpenDocuments(s))
-    printf(" %s%s", BaseName(FmFind(s, d)->name).c_str(),
-           d == s->activeDoc ? " (active document)" : "");
+  for (uint32_t b : FmOpenBooks(s))
+    printf(" %s%s", BaseName(FmGetString(s, 0, b, FmPropName)).c_str(),
+           b == FmActiveBook(s) ? " (active book)" : "");
+  for (uint32_t d : FmOpenDocuments(s))
+    printf(" %s%s", BaseName(FmGetString(s, 0, d, FmPropName)).c_str(),
+           d == FmActiveDocument(s) ? " (active document)" : "");
   printf("\n");
 }
 
@@ -316,16 +298,14 @@ int ParseOptions(int argc, char **argv, Options *o) {
 int Run(const Options &options) {
   FmSession *s = FmSessionNew(options.hostDirectory.c_str());
   Screen screen{s, std::string()};
-  s->readDisk = true;
-  s->writeDisk = options.write;
-  s->alertDefault = options.alertAnswer;
-  s->choiceDefault = options.choice;
+  FmSessionUseDisk(s, true, options.write);
+  FmSetAlertDefault(s, options.alertAnswer);
+  FmSetChoiceDefault(s, options.choice);
   if (!OpenFiles(s, options)) {
     FmSessionFree(s);
     return 1;
   }
-  s->onEvent = ShowEvent;
-  s->eventContext = &screen;
+  FmSessionOnEvent(s, ShowEvent, &screen);
   FmHost *host = FmHostNew(s);
   FmClientLibrary library;
   std::string message;

@@ -32,8 +32,8 @@ struct Walk : ToolHost {
 
   static void Record(uint32_t document, void *context) {
     Walk *w = static_cast<Walk *>(context);
-    FmObject *d = FmFindDoc(w->s, document);
-    w->visits.push_back({document, d ? FmPathToNative(d->name.c_str()) : "",
+    std::string name = FmGetString(w->s, 0, document, FmPropName);
+    w->visits.push_back({document, name.empty() ? "" : FmPathToNative(name.c_str()),
                          w->OpenDocuments().size()});
   }
   // Changes the document, so that a save has something to keep.
@@ -65,8 +65,8 @@ TEST_F(Walk, FilesAreVisitedDepthFirstThroughNestedContainers) {
   AddFile(book, 0, "D.fm");
   WalkBookFiles(book, StatusExamining, Record, this, ReadOnlyVisit, 0);
   EXPECT_EQ(Names(), (Strings{"/book/A.fm", "/book/B.fm", "/book/C.fm", "/book/E.fm", "/book/D.fm"}));
-  EXPECT_EQ(s->statusLines, (Strings{"Examining: A.fm", "Examining: B.fm", "Examining: C.fm",
-                                     "Examining: E.fm", "Examining: D.fm", ""}));
+  EXPECT_EQ(FmStatusLines(s), (Strings{"Examining: A.fm", "Examining: B.fm", "Examining: C.fm",
+                                       "Examining: E.fm", "Examining: D.fm", ""}));
   for (const Visit &v : visits) EXPECT_EQ(v.openDocuments, 1u) << v.name;  // one at a time
   EXPECT_TRUE(OpenDocuments().empty());
   EXPECT_EQ(FmHostCallCount(host, HostSlot::SaveDocument::number), 0u);
@@ -90,10 +90,10 @@ TEST_F(Walk, AnUnopenableFileIsReportedOnTheConsoleAndStepsWithNoDocument) {
   FmBuildFile(s, book, 0, "/book/missing.fm");
   AddFile(book, 0, "A.fm");
   WalkBookFiles(book, StatusProcessing, Touch, this, SavingVisit, 0);
-  EXPECT_EQ(s->console, "Could not open file:Z:\\book\\missing.fm\n");
+  EXPECT_EQ(FmConsole(s), "Could not open file:Z:\\book\\missing.fm\n");
   ASSERT_EQ(visits.size(), 2u);
   EXPECT_EQ(visits[0].document, 0u);
-  EXPECT_EQ(s->statusLines, (Strings{"Processing: missing.fm", "Processing: A.fm", ""}));
+  EXPECT_EQ(FmStatusLines(s), (Strings{"Processing: missing.fm", "Processing: A.fm", ""}));
   EXPECT_EQ(FmHostCallCount(host, HostSlot::SaveDocument::number), 1u);
   EXPECT_NE(FmFindFile(s, Client("/book/A.fm").c_str())->find("Touched"), std::string::npos);
   EXPECT_TRUE(OpenDocuments().empty());
@@ -102,10 +102,10 @@ TEST_F(Walk, AnUnopenableFileIsReportedOnTheConsoleAndStepsWithNoDocument) {
 TEST_F(Walk, EmptyBooksAndNoBook) {
   uint32_t book = FmBuildBook(s, "/book/Empty.book");
   WalkBookFiles(book, StatusExamining, Record, this, ReadOnlyVisit, 0);
-  EXPECT_EQ(s->statusLines, Strings{""});
+  EXPECT_EQ(FmStatusLines(s), Strings{""});
   WalkBookFiles(0, StatusExamining, Record, this, ReadOnlyVisit, 0);
   EXPECT_TRUE(visits.empty());
-  EXPECT_EQ(s->statusLines, Strings{""});
+  EXPECT_EQ(FmStatusLines(s), Strings{""});
 }
 
 // The user's own open document, with changes not yet saved, is not closed
@@ -118,16 +118,16 @@ TEST_F(Walk, ADocumentTheUserHadOpenStaysOpen) {
   ASSERT_EQ(FmOpen(s, Client("/book/A.fm").c_str(), &mine), 0);
   FmBuildParagraph(s, mine, "Body", "unsaved work");
   FmMarkModified(s, mine);
-  ASSERT_TRUE(FmFindDoc(s, mine)->data->modified);
+  ASSERT_TRUE(FmIsModified(s, mine));
 
   WalkBookFiles(book, StatusExamining, Record, this, ReadOnlyVisit, 0);
   EXPECT_EQ(visits[0].document, mine);
   EXPECT_EQ(OpenDocuments(), std::vector<uint32_t>{mine});
-  EXPECT_TRUE(FmFindDoc(s, mine)->data->modified);
+  EXPECT_TRUE(FmIsModified(s, mine));
 
   WalkBookFiles(book, StatusProcessing, Touch, this, SavingVisit, 0);
   EXPECT_EQ(OpenDocuments(), std::vector<uint32_t>{mine});
-  EXPECT_FALSE(FmFindDoc(s, mine)->data->modified);  // saved with the change
+  EXPECT_FALSE(FmIsModified(s, mine));  // saved with the change
   EXPECT_NE(FmFindFile(s, Client("/book/A.fm").c_str())->find("Touched"), std::string::npos);
 }
 
@@ -140,7 +140,7 @@ TEST_F(Walk, TheListDocumentInsideTheBookIsPassedOver) {
   ASSERT_EQ(FmOpen(s, Client("/book/keep.fm").c_str(), &list), 0);
   WalkBookFiles(book, StatusProcessing, Touch, this, SavingVisit, list);
   EXPECT_EQ(Names(), (Strings{"/book/A.fm", "/book/B.fm"}));
-  EXPECT_EQ(s->statusLines,
+  EXPECT_EQ(FmStatusLines(s),
             (Strings{"Processing: A.fm", "Processing: keep.fm", "Processing: B.fm", ""}));
   EXPECT_EQ(OpenDocuments(), std::vector<uint32_t>{list});
   EXPECT_EQ(FmFindFile(s, Client("/book/keep.fm").c_str())->find("Touched"), std::string::npos);
@@ -152,7 +152,7 @@ TEST_F(Walk, AFailedSaveLeavesTheFileOpenWithItsChange) {
   FmHostFail(host, HostSlot::SaveDocument::number, FailHostError, -13, -1);
   WalkBookFiles(book, StatusProcessing, Touch, this, SavingVisit, 0);
   ASSERT_EQ(OpenDocuments().size(), 1u);
-  EXPECT_TRUE(FmFindDoc(s, OpenDocuments()[0])->data->modified);
+  EXPECT_TRUE(FmIsModified(s, OpenDocuments()[0]));
 }
 
 TEST_F(Walk, EveryFileIsOpenedWithTheBookParameters) {
@@ -183,7 +183,7 @@ TEST_F(Walk, NoFileIsOpenedWithoutItsParameters) {
   WalkBookFiles(book, StatusExamining, Record, this, ReadOnlyVisit, 0);
   MemFailAfter(-1);
   EXPECT_EQ(FmHostCallCount(host, HostSlot::OpenDocument::number), 0u);
-  EXPECT_EQ(s->console, "Could not open file:Z:\\book\\A.fm\n");
+  EXPECT_EQ(FmConsole(s), "Could not open file:Z:\\book\\A.fm\n");
   EXPECT_TRUE(OpenDocuments().empty());
 }
 

@@ -9,7 +9,7 @@ using Strings = std::vector<std::string>;
 struct DeleteUnused : ToolHost {};
 
 TEST_F(DeleteUnused, OnlyNamesInTheListGoByteForByte) {
-  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
   for (const char *name : {"Foo", "foo", "Bar", "Used"}) FmBuildVariableFormat(s, doc, name, "d");
   FmBuildVariableFormat(s, doc, "Page Count", "<$lastpagenum>", true);
   FmBuildParagraph(s, doc, "Body", "{Used}");
@@ -21,7 +21,7 @@ TEST_F(DeleteUnused, OnlyNamesInTheListGoByteForByte) {
 }
 
 TEST_F(DeleteUnused, EveryFormatIsVisitedWhileOthersGo) {
-  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
   StrList *notUsed = StrListNew(1, 1);
   for (int i = 0; i < 50; i++) {
     std::string name = "F" + std::to_string(i);

@@ -248,12 +248,34 @@ TEST_F(Host, UnknownIdsAndPropertiesNotCarried) {
             FmErrBadObject);
 }
 
+// A style list keeps style codes only: the codes of other kinds' properties
+// are not kept by a paragraph, and a format's own are read-only.
+TEST_F(Host, OnlyStyleCodesJoinAStyleList) {
+  uint32_t doc = FmBuildDocument(s, nullptr);
+  uint32_t p = LastParagraph(doc), heading, table;
+  FmGetNamedObject(s, doc, FmKindParagraphFormat, "Heading1", &heading);
+  FmGetNamedObject(s, doc, FmKindTableFormat, "Format A", &table);
+  std::vector<FmProperty> props;
+  ASSERT_EQ(FmGetProps(s, doc, heading, &props), 0);
+  ASSERT_EQ(FmSetProps(s, doc, p, props), 0);
+  EXPECT_EQ(FmSetValue(s, doc, p, FmPropTableFormat, FmStringValue("Format A")), 0);
+  EXPECT_EQ(FmSetValue(s, doc, heading, FmPropNextParagraphFormat, FmIdValue(p)), FmErrReadOnly);
+  EXPECT_EQ(FmSetValue(s, doc, table, FmPropColumnWidths, FmMetricsValue({0x10000})),
+            FmErrReadOnly);
+  ASSERT_EQ(FmGetProps(s, doc, p, &props), 0);
+  std::vector<int32_t> codes;
+  for (const FmProperty &prop : props) codes.push_back(prop.number);
+  EXPECT_EQ(codes, (std::vector<int32_t>{FmPropName, FmPropParagraphKeepFormat,
+                                         FmPropNextParagraph, FmPropFontSize, FmPropSpaceBelow}));
+  EXPECT_EQ(FmGetString(s, doc, p, FmPropName), "Heading1");
+}
+
 TEST_F(Host, OpenSaveAndClose) {
   uint32_t doc = FmBuildDocument(s, "/tmp/a.fm");
   FmBuildVariableFormat(s, doc, "Product", "Quillon");
   FmBuildParagraph(s, doc, "Heading1", "Title {Product}");
   FmBuildClose(s, doc);
-  EXPECT_EQ(s->firstOpenDoc, 0u);
+  EXPECT_TRUE(FmOpenDocuments(s).empty());
   uint32_t opened;
   EXPECT_EQ(FmOpen(s, "Z:\\tmp\\missing.fm", &opened), FmErrNoFile);
   ASSERT_EQ(FmOpen(s, "Z:\\tmp\\a.fm", &opened), 0);
@@ -309,7 +331,7 @@ TEST_F(Host, BookComponentTree) {
   EXPECT_EQ(FmGetValue(s, 0, a, FmPropName, &v), FmErrBadObject);
   EXPECT_EQ(FmSetValue(s, 0, book, FmPropStatusLine, FmStringValue("Examining: a.fm")), 0);
   EXPECT_EQ(Text(0, book, FmPropStatusLine), "Examining: a.fm");
-  EXPECT_EQ(s->statusLines.back(), "Examining: a.fm");
+  EXPECT_EQ(FmStatusLines(s).back(), "Examining: a.fm");
   // Through the file form and back, relative to the book's folder.
   FmBuildClose(s, book);
   const std::string *file = FmFindFile(s, "Z:\\books\\b.book");
@@ -340,20 +362,22 @@ TEST_F(Host, FileFormRoundTripsTablesVariablesAndOddBytes) {
 
 // The demo book and every file it names open from the disk.
 TEST_F(Host, TheSampleBookOpens) {
-  s->readDisk = true;
+  FmSessionUseDisk(s, true, false);
   std::string folder = FmPathToClient(QUILLON_SAMPLES_DIR);
   uint32_t book;
   ASSERT_EQ(FmOpen(s, (folder + "\\Manual.book").c_str(), &book), 0);
   int files = 0;
   for (uint32_t c = Id(0, book, FmPropFirstComponent); c;) {
-    FmObject *component = FmFind(s, c);
     uint32_t doc;
-    if (component->number == FmComponentFile) {
-      EXPECT_EQ(FmOpen(s, component->name.c_str(), &doc), 0) << component->name;
+    if (FmGetInt(s, book, c, FmPropComponentType) == FmComponentFile) {
+      std::string name = Text(book, c, FmPropName);
+      EXPECT_EQ(FmOpen(s, name.c_str(), &doc), 0) << name;
       files++;
     }
-    c = component->children.first ? component->children.first : component->next;
-    if (!c && component->parent) c = FmFind(s, component->parent)->next;
+    uint32_t parent = Id(book, c, FmPropParentComponent);
+    uint32_t child = Id(book, c, FmPropFirstChildComponent);
+    c = child ? child : Id(book, c, FmPropNextComponent);
+    if (!c && parent) c = Id(book, parent, FmPropNextComponent);
   }
   EXPECT_EQ(files, 4);
   uint32_t keep;
@@ -373,8 +397,8 @@ TEST_F(Host, BrokenFilesOpenNothing) {
     FmStoreFile(s, "Z:\\x", contents);
     uint32_t doc;
     EXPECT_EQ(FmOpen(s, "Z:\\x", &doc), FmErrBadFile) << contents;
-    EXPECT_EQ(s->firstOpenDoc, 0u);
-    EXPECT_EQ(s->firstOpenBook, 0u);
+    EXPECT_TRUE(FmOpenDocuments(s).empty());
+    EXPECT_TRUE(FmOpenBooks(s).empty());
   }
 }
 
@@ -403,14 +427,14 @@ TEST_F(Host, MenusCommandsAndSeparators) {
 }
 
 TEST_F(Host, ScriptedAnswers) {
-  s->alertAnswers = {0, -1};
-  s->alertDefault = 7;
+  FmAnswerAlerts(s, {0, -1});
+  FmSetAlertDefault(s, 7);
   EXPECT_EQ(FmAlert(s, "a", FmAlertConfirm), 0);
   EXPECT_EQ(FmAlert(s, "b", FmAlertConfirm), -1);
   EXPECT_EQ(FmAlert(s, "c", FmAlertNote), 7);
-  ASSERT_EQ(s->alerts.size(), 3u);
-  EXPECT_EQ(s->alerts[2].kind, FmAlertNote);
-  s->choiceAnswers = {2, -1, 5};
+  ASSERT_EQ(FmAlerts(s).size(), 3u);
+  EXPECT_EQ(FmAlerts(s)[2].kind, FmAlertNote);
+  FmAnswerChoices(s, {2, -1, 5});
   int32_t index;
   std::vector<std::string> items{"Empty", "In Use", "All"};
   EXPECT_EQ(FmChooseFromList(s, "Choose", items, -1, &index), 0);
@@ -420,7 +444,7 @@ TEST_F(Host, ScriptedAnswers) {
   FmConsolePrint(s, "Could not open file:");
   FmConsolePrint(s, "Z:\\x.fm");
   FmConsolePrint(s, "\n");
-  EXPECT_EQ(s->console, "Could not open file:Z:\\x.fm\n");
+  EXPECT_EQ(FmConsole(s), "Could not open file:Z:\\x.fm\n");
 }
 
 }  // namespace

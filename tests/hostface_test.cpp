@@ -204,7 +204,9 @@ TEST_F(Face, TextTablesAndProps) {
   EXPECT_EQ(Call<HostSlot::SetMetrics>(api, doc, table, &widths, &list, &err), S_OK);
   EXPECT_EQ(err, 0);
   CoTaskMemFree(list.items);
-  EXPECT_EQ(FmFind(s, table)->metrics[0], 0x900000);
+  FmValue set;
+  FmGetValue(s, doc, table, FmPropColumnWidths, &set);
+  EXPECT_EQ(set.numbers[0], 0x900000);
 }
 
 TEST_F(Face, OpenSaveCloseAndTheReturnList) {
@@ -255,7 +257,7 @@ TEST_F(Face, MenusAndDialogues) {
   EXPECT_EQ(Call<HostSlot::DefineAndAddCommand>(api, 3, 9999u, "X", "X", "", &err, &command), S_OK);
   EXPECT_EQ(err, FmErrBadObject);
   EXPECT_EQ(command, 0u);
-  s->alertAnswers = {5};
+  FmAnswerAlerts(s, {5});
   int32_t answer = -1;
   EXPECT_EQ(Call<HostSlot::Alert>(api, "Sure?", 1, &answer), S_OK);
   EXPECT_EQ(answer, 5);
@@ -263,13 +265,13 @@ TEST_F(Face, MenusAndDialogues) {
   char *texts[] = {a, b};
   StringList list{2, 0, texts};
   int32_t index = -7;
-  s->choiceAnswers = {1};
+  FmAnswerChoices(s, {1});
   EXPECT_EQ(Call<HostSlot::ChooseFromList>(api, &answer, &index, "Choose", &list, -1), S_OK);
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(index, 1);
-  EXPECT_EQ(s->choices.back().title, "Choose");
+  EXPECT_EQ(FmChoices(s).back().title, "Choose");
   EXPECT_EQ(Call<HostSlot::ConsolePrint>(api, "line\n", &err), S_OK);
-  EXPECT_EQ(s->console, "line\n");
+  EXPECT_EQ(FmConsole(s), "line\n");
 }
 
 TEST_F(Face, BadInputIsRefusedNeverFollowed) {
@@ -317,7 +319,7 @@ TEST_F(Face, InjectedFailuresAndTheCallRecord) {
   EXPECT_EQ(Call<HostSlot::Alert>(api, "x", 2, &answer), E_FAIL);  // no error out-parameter
   FmHostFailAll(host, FailHresult, (int32_t)E_FAIL, -1);
   EXPECT_EQ(Call<HostSlot::ConsolePrint>(api, "x", &err), E_FAIL);
-  EXPECT_EQ(s->console, "");
+  EXPECT_EQ(FmConsole(s), "");
   FmHostClearFailures(host);
   EXPECT_EQ(Call<HostSlot::ConsolePrint>(api, "x", &err), S_OK);
   EXPECT_EQ(FmHostCallCount(host, HostSlot::GetId::number), 5u);

@@ -122,7 +122,9 @@ TEST_F(Connected, PropertiesTextAndTables) {
   widths.items[1] = 0x900000;
   HostSetMetrics(doc, table, FmPropColumnWidths, &widths);
   MemFree(widths.items);
-  EXPECT_EQ(FmFind(s, table)->metrics[1], 0x900000);
+  FmValue set;
+  FmGetValue(s, doc, table, FmPropColumnWidths, &set);
+  EXPECT_EQ(set.numbers[1], 0x900000);
   EXPECT_EQ(HostErrorCode, 0);
 }
 
@@ -172,25 +174,25 @@ TEST_F(Connected, SaveNamesArriveInUtf8) {
   const char *name = "Z:\\tmp\\caf\x8E.fm";  // 0x8E is e with an acute accent
   EXPECT_EQ(HostSaveFile(doc, name, 0), doc);
   EXPECT_NE(FmFindFile(s, name), nullptr);
-  EXPECT_EQ(FmFind(s, doc)->name, name);
+  EXPECT_EQ(FmGetString(s, 0, doc, FmPropName), name);
 }
 
 TEST_F(Connected, Dialogues) {
-  s->alertAnswers = {0, 1};
+  FmAnswerAlerts(s, {0, 1});
   EXPECT_EQ(HostAlert("Are you sure?", FmAlertConfirm), 0);
   EXPECT_NE(HostAlert("Are you sure?", FmAlertConfirm), 0);
   char a[] = "Empty", b[] = "Variable Formats in Use";
   char *texts[] = {a, b};
   StringList list{2, 0, texts};
   int32_t index = -5;
-  s->choiceAnswers = {1, -1};
+  FmAnswerChoices(s, {1, -1});
   EXPECT_EQ(HostChooseFromList(&index, "Choose a list type", &list, -1), 0);
   EXPECT_EQ(index, 1);
   EXPECT_EQ(HostChooseFromList(&index, "Choose a list type", &list, -1), -1);
   ConsoleWrite("Could not open file:");
   ConsoleWrite("Z:\\x.fm");
   ConsoleWrite("\n");
-  EXPECT_EQ(s->console, "Could not open file:Z:\\x.fm\n");
+  EXPECT_EQ(FmConsole(s), "Could not open file:Z:\\x.fm\n");
 }
 
 struct Failure {

@@ -8,7 +8,7 @@ using Strings = std::vector<std::string>;
 using Rows = std::vector<std::vector<std::string>>;
 
 struct KeepList : ToolHost {
-  uint32_t doc = FmNewEmptyDocument(s, Client("/t/target.fm").c_str());
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, "/t/target.fm");
   uint32_t list = FmBuildDocument(s, "/t/keep.fm");
 
   void Formats(const Strings &names) {
@@ -50,7 +50,7 @@ TEST_F(KeepList, OnlyFormatsNamedExactlyInAFirstCellStay) {
 TEST_F(KeepList, OnlyTheFirstParagraphOfACellCounts) {
   Formats({"A", "B"});
   uint32_t table = FmBuildTable(s, list, "Format A", {{"Formats to Keep"}, {"A"}});
-  uint32_t cell = FmFind(s, FmFind(s, FmFind(s, table)->children.last)->children.first)->id;
+  uint32_t cell = FmTableCell(s, table, -1, 0);
   uint32_t second = FmAddParagraph(s, cell, "CellBody");
   FmTextLoc after;
   FmAddText(s, list, FmTextLoc{second, 0}, "B", &after);
@@ -72,8 +72,6 @@ TEST_F(KeepList, SystemFormatsAreSubmittedToo) {
 // the names the user listed are what they were when the command began.
 TEST_F(KeepList, PruningDoesNotChangeTheListItPrunesBy) {
   Formats({"Gone", "Product"});
-  uint32_t id;
-  FmAddTableFormat(s, doc, "Format A", 0x900000, &id);
   uint32_t table = FmBuildTable(s, doc, "Format A", {{"Formats to Keep"}, {"Product{Gone}"}});
   RemoveNonListFormats(doc, doc, table);
   EXPECT_EQ(FormatNames(doc), Strings{"Product"});
@@ -88,12 +86,12 @@ TEST_F(KeepList, WithoutMemoryNothingIsDeletedOnAGuess) {
   for (int failAfter = 0; failAfter < 20; failAfter++) {
     if (failAfter == 1) continue;  // a new list's item array: fatal by the list's own rule
     Formats({"A", "B", "C"});
-    s->console.clear();
+    FmClearConsole(s);
     MemFailAfter(failAfter);
     RemoveNonListFormats(doc, list, table);
     MemFailAfter(-1);
     Strings left = FormatNames(doc);
-    if (s->console.empty()) {
+    if (FmConsole(s).empty()) {
       for (const std::string &n : left) EXPECT_TRUE(n == "A" || n == "B" || n == "C");
       EXPECT_EQ(left.front(), "A") << failAfter;
     } else {

@@ -6,7 +6,11 @@ namespace {
 
 struct Output : ToolHost {
   uint32_t NewOutput() { return FmBuildDocument(s, nullptr); }
-  FmTextRange Selection(uint32_t doc) { return FmFindDoc(s, doc)->data->selection; }
+  FmTextRange Selection(uint32_t doc) {
+    FmValue selection;
+    FmGetValue(s, 0, doc, FmPropTextSelection, &selection);
+    return selection.range;
+  }
 };
 
 TEST_F(Output, ParagraphsAreWrittenInReadingOrderBeforeTheLastParagraph) {
@@ -37,9 +41,8 @@ TEST_F(Output, ATemplateKeepsItsLastParagraphAtTheEnd) {
 TEST_F(Output, FormatsTheDocumentLacksOrAParagraphKeepsAreNotApplied) {
   uint32_t doc = NewOutput();
   WriteParagraph(doc, "plain", "NoSuchFormat");
-  uint32_t p = FmFind(s, FmFind(s, FmFind(s, FmFindDoc(s, doc)->data->mainFlow)->children.last)
-                             ->children.last)
-                   ->id;
+  uint32_t frame = FmGetId(s, doc, FmGetId(s, 0, doc, FmPropMainFlow), FmPropLastTextFrame);
+  uint32_t p = FmGetId(s, doc, frame, FmPropLastParagraph);
   FmSetValue(s, doc, p, FmPropParagraphKeepFormat, FmIntValue(1));
   ApplyParagraphFormat(doc, p, "Heading1");
   EXPECT_EQ(Describe(doc), "[Body] plain\n[Body] \n");
@@ -68,7 +71,7 @@ TEST_F(Output, TablesAreTwoInchesWideWhateverTheFormatSays) {
   uint32_t table;
   ASSERT_EQ(CreateOutputTable(doc, 2, 3, &table), 0);
   ASSERT_NE(table, 0u);
-  WriteCellText(doc, FmFind(s, FmFind(s, table)->children.first)->children.first, "Original Name");
+  WriteCellText(doc, FmTableCell(s, table, 0, 0), "Original Name");
   EXPECT_EQ(Describe(doc),
             "[Body] [table]\n"
             "  table \"Format A\": 1 heading, 3 body, 0 footing rows; column widths 144pt 144pt\n"
@@ -77,19 +80,21 @@ TEST_F(Output, TablesAreTwoInchesWideWhateverTheFormatSays) {
             "    |               |  |\n"
             "    |               |  |\n"
             "    |               |  |\n");
-  EXPECT_EQ(FmFind(s, table)->number, 0);  // the new-table option
+  EXPECT_EQ(FmGetInt(s, doc, table, FmPropNewTableOption), 0);
   uint32_t one;
   CreateOutputTable(doc, 1, 10, &one);
-  EXPECT_EQ(FmFind(s, one)->metrics, std::vector<int32_t>{OutputColumnWidth});
+  FmValue widths;
+  FmGetValue(s, doc, one, FmPropColumnWidths, &widths);
+  EXPECT_EQ(widths.numbers, std::vector<int32_t>{OutputColumnWidth});
 }
 
 TEST_F(Output, WithoutAnInsertionPointThereIsNoTable) {
   uint32_t doc = NewOutput();
-  FmFindDoc(s, doc)->data->selection = FmTextRange{};
+  ASSERT_EQ(FmSetValue(s, 0, doc, FmPropTextSelection, FmRangeValue(FmTextRange{})), 0);
   uint32_t table = 99;
   EXPECT_EQ(CreateOutputTable(doc, 1, 10, &table), -1);
   EXPECT_EQ(table, 0u);
-  EXPECT_EQ(FmFindDoc(s, doc)->data->tables.first, 0u);
+  EXPECT_EQ(FmGetId(s, 0, doc, FmPropFirstTable), 0u);
   EXPECT_EQ(CreateOutputTable(0, 1, 10, &table), -1);
 }
 
@@ -100,30 +105,30 @@ TEST_F(Output, ATableTheHostDoesNotMakeIsNoTable) {
   uint32_t table = 99;
   EXPECT_EQ(CreateOutputTable(doc, 1, 10, &table), 0);
   EXPECT_EQ(table, 0u);
-  EXPECT_EQ(FmFindDoc(s, doc)->data->tables.first, 0u);
+  EXPECT_EQ(FmGetId(s, 0, doc, FmPropFirstTable), 0u);
 }
 
 TEST_F(Output, CellTextGoesToTheStartOfTheFirstParagraph) {
   uint32_t doc = NewOutput();
   uint32_t table = FmBuildTable(s, doc, "Format A", {{"Formats to Keep"}, {"tail"}});
-  uint32_t cell = FmFind(s, FmFind(s, FmFind(s, table)->children.first)->next)->children.first;
+  uint32_t cell = FmTableCell(s, table, 1, 0);
   WriteCellText(doc, cell, "Head ");
   WriteCellText(doc, 0, "nowhere");
   EXPECT_NE(Describe(doc).find("| Head tail       |"), std::string::npos) << Describe(doc);
-  EXPECT_EQ(Selection(doc).start.object, FmFind(s, cell)->children.first);
+  EXPECT_EQ(Selection(doc).start.object, FmGetId(s, doc, cell, FmPropFirstParagraph));
 }
 
 TEST_F(Output, TheTemplateIsOpenedItselfElseANewDocumentIsMade) {
   uint32_t made = OpenOutputDocument();
   ASSERT_NE(made, 0u);
-  EXPECT_EQ(FmFindDoc(s, made)->name, "");  // untitled
-  std::string path = s->hostDirectory + "/KWOutput.fm";
+  EXPECT_EQ(FmGetString(s, 0, made, FmPropName), "");  // untitled
+  std::string path = FmHostDirectory(s) + "/KWOutput.fm";
   uint32_t layout = FmBuildDocument(s, path.c_str());
   FmBuildParagraph(s, layout, "Title", "Report");
   FmBuildClose(s, layout);
   uint32_t opened = OpenOutputDocument();
   ASSERT_NE(opened, 0u);
-  EXPECT_EQ(FmFindDoc(s, opened)->name, Client(path.c_str()));
+  EXPECT_EQ(FmGetString(s, 0, opened, FmPropName), Client(path.c_str()));
   EXPECT_EQ(OpenOutputDocument(), opened);  // already open: the host hands it back
   WriteParagraph(opened, "x", "Body");
   // The template's last paragraph stays last, in the format last applied.
@@ -135,7 +140,7 @@ TEST_F(Output, AHostThatMakesNoDocumentGetsNothingWritten) {
   EXPECT_EQ(OpenOutputDocument(), 0u);
   WriteParagraph(0, "x", "Body");
   WriteLabelledLine(0, "Type", "x");
-  EXPECT_EQ(s->firstOpenDoc, 0u);
+  EXPECT_TRUE(OpenDocuments().empty());
 }
 
 }  // namespace

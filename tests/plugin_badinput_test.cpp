@@ -36,7 +36,7 @@ TEST_F(BadInput, OddTablesAreReadCellByCell) {
   uint32_t table =
       FmBuildTable(s, keep, "Format A", {{"Formats to Keep", "x", "y"}, {""}, {"A", "B"}, {"", "C"}, {"D"}});
   // A cell of several paragraphs: only the first counts.
-  uint32_t lastCell = FmFind(s, FmFind(s, table)->children.last)->children.first;
+  uint32_t lastCell = FmTableCell(s, table, -1, 0);
   uint32_t more = FmAddParagraph(s, lastCell, "CellBody");
   FmTextLoc after;
   FmAddText(s, keep, FmTextLoc{more, 0}, "C", &after);
@@ -54,14 +54,14 @@ TEST_F(BadInput, AFormatNameOfTenThousandBytes) {
   uint32_t doc = Activate(OpenDocOf("/x/huge.fm", {huge, "Short"}, {huge}));
   EXPECT_NE(Output(CommandListUsage).find("[Body] " + huge + "\n"), std::string::npos);
   EXPECT_NE(Output(CommandReport).find("[Heading1] " + huge + "\n"), std::string::npos);
-  s->choiceAnswers = {2};
+  FmAnswerChoices(s, {2});
   std::vector<uint32_t> before = OpenDocuments();
   FmHostCommand(host, CommandCreateRenameTable);  // a rename table listing it, filled in by the user
   uint32_t list = NewDocuments(before).at(0);
-  uint32_t row = FmFind(s, FmFind(s, FmFindDoc(s, list)->data->tables.first)->children.first)->next;
-  uint32_t second = FmFind(s, FmFind(s, row)->children.first)->next;
+  uint32_t second = FmTableCell(s, FmGetId(s, 0, list, FmPropFirstTable), 1, 1);
   FmTextLoc after;
-  FmAddText(s, list, FmTextLoc{FmFind(s, second)->children.first, 0}, (huge + "2").c_str(), &after);
+  FmAddText(s, list, FmTextLoc{FmGetId(s, list, second, FmPropFirstParagraph), 0},
+            (huge + "2").c_str(), &after);
   FmHostCommand(host, CommandRename);
   EXPECT_EQ(FormatNames(doc), (Strings{huge + "2", "Short"}));
   FmHostCommand(host, CommandDeleteUnused);
@@ -77,7 +77,7 @@ TEST_F(BadInput, NamesWithEveryFrameRomanByte) {
   uint32_t id;
   FmAddVariableFormat(s, doc, control.c_str(), "", 0, &id);
   EXPECT_NE(Output(CommandListUsage).find("[Body] " + printable + "\n"), std::string::npos);
-  s->choiceAnswers = {2};
+  FmAnswerChoices(s, {2});
   FmHostCommand(host, CommandCreateKeepList);  // a keep list of every format
   FmHostCommand(host, CommandRemoveNonlist);
   EXPECT_EQ(FormatNames(doc).size(), 2u);  // "\n" in a name ends its cell's first paragraph
@@ -88,26 +88,26 @@ TEST_F(BadInput, NamesWithEveryFrameRomanByte) {
 TEST_F(BadInput, BooksThatCannotBeWalked) {
   std::string longPath = "/x/" + std::string(5000, 'p') + ".fm";
   Activate(BookOf("/x/Odd.book", {"/x/missing.fm", longPath, "Empty/", "end", "", "/x/also.fm"}));
-  s->choiceAnswers = {1};
-  for (int32_t command : kBookCommands) FmHostCommand(host, command);
-  EXPECT_NE(s->console.find("Could not open file:Z:\\x\\missing.fm\n"), std::string::npos);
-  EXPECT_NE(s->console.find("Could not open file:\n"), std::string::npos);  // a file with no path
-  EXPECT_NE(s->console.find("Could not open file:Z:\\x\\ppp"), std::string::npos);
+  FmAnswerChoices(s, {1});
+  for (int32_t command : {8, 14, 15, 9, 10, 11, 12, 13}) FmHostCommand(host, command);
+  EXPECT_NE(FmConsole(s).find("Could not open file:Z:\\x\\missing.fm\n"), std::string::npos);
+  EXPECT_NE(FmConsole(s).find("Could not open file:\n"), std::string::npos);  // a file with no path
+  EXPECT_NE(FmConsole(s).find("Could not open file:Z:\\x\\ppp"), std::string::npos);
   // The status line shows what can be shown of each name, and ends cleared.
   EXPECT_NE(log.find("status 0 0: Examining: missing.fm\n"), std::string::npos);
   EXPECT_NE(log.find("status 0 0: Examining: \n"), std::string::npos);
-  EXPECT_EQ(s->statusLines.back(), "");
+  EXPECT_EQ(FmStatusLines(s).back(), "");
 }
 
 TEST_F(BadInput, CancelledListBoxesEndTheCommandAtOnce) {
   Activate(OpenDocOf("/x/a.fm", {"A"}, {"A"}));
   Activate(BookOf("/x/B.book", {}));
-  FmBuildActivate(s, s->firstOpenDoc);
-  s->choiceDefault = -1;
+  FmBuildActivate(s, OpenDocuments().front());
+  FmSetChoiceDefault(s, -1);
   for (int32_t command : {CommandCreateKeepList, CommandCreateRenameTable,
                           CommandCreateKeepListBook, CommandCreateRenameTableBook})
     EXPECT_EQ(Output(command), "") << command;
-  EXPECT_EQ(s->choices.size(), 4u);
+  EXPECT_EQ(FmChoices(s).size(), 4u);
   EXPECT_EQ(log.find("status"), std::string::npos);  // nothing was scanned
 }
 
@@ -177,14 +177,14 @@ TEST_F(BadInput, AHostThatFailsAnyCall) {
       FileOf("/f/one.fm", {"X", "Y"}, {"X"});
       FmBuildActivate(s, BookOf("/f/F.book", {"/f/one.fm", "/f/gone.fm"}));
       FmBuildActivate(s, doc);
-      s->choiceDefault = 2;
+      FmSetChoiceDefault(s, 2);
       bool mayStayOpen =
           slot == HostSlot::CloseDocument::number || slot == HostSlot::SaveDocument::number;
       for (int32_t command : kAllCommands) {
         FmHostCommand(host, command);
         if (mayStayOpen) continue;
         for (uint32_t d : OpenDocuments())
-          EXPECT_NE(FmFind(s, d)->name, Client("/f/one.fm"))
+          EXPECT_NE(FmGetString(s, 0, d, FmPropName), Client("/f/one.fm"))
               << "slot " << slot << " failing " << f.code << ", command " << command;
       }
     }

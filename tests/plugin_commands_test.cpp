@@ -45,7 +45,7 @@ TEST_F(Commands, UsageOfOneDocument) {
             "[Body] zeta\n"
             "[Body] \n");
   EXPECT_EQ(log, "");
-  EXPECT_FALSE(FmFindDoc(s, s->activeDoc)->data->modified);
+  EXPECT_FALSE(FmIsModified(s, FmActiveDocument(s)));
 }
 
 TEST_F(Commands, UsageOfADocumentWithoutUserFormats) {
@@ -130,7 +130,7 @@ TEST_F(Commands, TheBookWalkGoesThroughNestedContainersAndReportsWhatItCannotOpe
             "status 0 0: Examining: gone.fm\n"
             "status 0 0: Examining: D.fm\n"
             "status 0 0: \n");
-  EXPECT_EQ(s->console, "Could not open file:Z:\\w\\gone.fm\n");
+  EXPECT_EQ(FmConsole(s), "Could not open file:Z:\\w\\gone.fm\n");
 }
 
 TEST_F(Commands, AnUnopenableFileStillGetsItsSection) {
@@ -163,7 +163,7 @@ TEST_F(Commands, BookCommandsWithoutABookWorkOnNoFiles) {
 
 TEST_F(Commands, DeleteUnusedFormatsOfADocument) {
   uint32_t doc = Activate(OpenDocOf("/d/a.fm", {"Used", "Foo", "foo", "*Page Count"}, {"Used", "foo"}));
-  s->alertAnswers = {1};
+  FmAnswerAlerts(s, {1});
   EXPECT_EQ(Output(CommandDeleteUnused), "");
   EXPECT_EQ(FormatNames(doc), (Strings{"Used", "Foo", "foo", "Page Count"}));
   FmHostCommand(host, CommandDeleteUnused);
@@ -172,7 +172,7 @@ TEST_F(Commands, DeleteUnusedFormatsOfADocument) {
             "alert 1 1: Are you sure you want to delete unused variable formats?\n"
             "alert 1 0: Are you sure you want to delete unused variable formats?\n");
   EXPECT_EQ(OpenDocuments(), std::vector<uint32_t>{doc});  // not saved, no output
-  EXPECT_TRUE(FmFindDoc(s, doc)->data->modified);
+  EXPECT_TRUE(FmIsModified(s, doc));
 }
 
 TEST_F(Commands, DeleteUnusedFormatsOfABookJudgedOverTheWholeBook) {
@@ -180,7 +180,7 @@ TEST_F(Commands, DeleteUnusedFormatsOfABookJudgedOverTheWholeBook) {
   FileOf("/d/B.fm", {"Shared", "Nowhere", "UsedB"}, {"UsedB"});
   FileOf("/d/C.fm", {"Kept"}, {"Kept"});
   Activate(BookOf("/d/Book.book", {"/d/A.fm", "/d/B.fm", "/d/C.fm"}));
-  s->alertAnswers = {1};
+  FmAnswerAlerts(s, {1});
   FmHostCommand(host, CommandDeleteUnusedBook);  // declined: every file opened and closed once, nothing saved
   EXPECT_EQ(log,
             "status 0 0: Examining: A.fm\nstatus 0 0: Examining: B.fm\n"
@@ -234,24 +234,24 @@ TEST_F(KeepList, CreateTheListInEachForm) {
        "    | zeta            |\n"},
   };
   for (const Case &c : cases) {
-    s->choiceAnswers = {c.choice};
+    FmAnswerChoices(s, {c.choice});
     std::string out = Output(CommandCreateKeepList);
     EXPECT_EQ(out.substr(0, strlen(c.table)), c.table) << c.choice;
-    EXPECT_EQ(s->choices.back().title, "Choose a list type");
-    EXPECT_EQ(s->choices.back().items,
+    EXPECT_EQ(FmChoices(s).back().title, "Choose a list type");
+    EXPECT_EQ(FmChoices(s).back().items,
               (Strings{"Empty", "Variable Formats in Use", "All Variable Formats"}));
-    EXPECT_EQ(s->choices.back().defaultIndex, -1);
+    EXPECT_EQ(FmChoices(s).back().defaultIndex, -1);
   }
-  s->choiceAnswers = {-1};
+  FmAnswerChoices(s, {-1});
   EXPECT_EQ(Output(CommandCreateKeepList), "");  // cancelled: nothing made
 }
 
 TEST_F(KeepList, AnEmptyUsedListGetsOneEmptyRowForEachChoice) {
   uint32_t none = Activate(OpenDocOf("/k/none.fm", {"B", "A"}, {}));
   (void)none;
-  s->choiceAnswers = {1};
+  FmAnswerChoices(s, {1});
   EXPECT_NE(Output(CommandCreateKeepList).find("1 heading, 1 body"), std::string::npos);
-  s->choiceAnswers = {2};
+  FmAnswerChoices(s, {2});
   std::string all = Output(CommandCreateKeepList);
   EXPECT_NE(all.find("1 heading, 3 body"), std::string::npos);
   EXPECT_NE(all.find("| A               |\n    | B               |\n    |                 |"),
@@ -263,10 +263,10 @@ TEST_F(KeepList, TheBookFormScansEveryFileAndNoneForEmpty) {
   FileOf("/k/one.fm", {"X", "W"}, {"X"});
   FileOf("/k/two.fm", {"Y"}, {"Y"});
   Activate(BookOf("/k/K.book", {"/k/one.fm", "/k/two.fm"}));
-  s->choiceAnswers = {0};
+  FmAnswerChoices(s, {0});
   Output(CommandCreateKeepListBook);
   EXPECT_EQ(log.find("status"), std::string::npos);  // "Empty" opens no file
-  s->choiceAnswers = {2};
+  FmAnswerChoices(s, {2});
   log.clear();
   std::string all = Output(CommandCreateKeepListBook);
   EXPECT_NE(all.find("| X               |\n    | Y               |\n    | W               |"),
@@ -277,13 +277,13 @@ TEST_F(KeepList, TheBookFormScansEveryFileAndNoneForEmpty) {
 }
 
 TEST_F(KeepList, RemoveWhatTheListDoesNotName) {
-  s->alertAnswers = {};
+  FmAnswerAlerts(s, {});
   FmHostCommand(host, CommandRemoveNonlist);
   EXPECT_EQ(log, "alert 3 0: The list of variable formats to keep could not be found.\n");
   uint32_t list = OpenDocOf("/k/keep.fm", {}, {});
   FmBuildTable(s, list, "Format A", {{"Formats to Keep", "Notes"}, {"Alpha", "zeta"}, {"beta "}});
   log.clear();
-  s->alertAnswers = {1};
+  FmAnswerAlerts(s, {1});
   FmHostCommand(host, CommandRemoveNonlist);
   EXPECT_EQ(FormatNames(doc), (Strings{"zeta", "Alpha", "beta", "Page Count"}));
   FmHostCommand(host, CommandRemoveNonlist);
@@ -292,7 +292,7 @@ TEST_F(KeepList, RemoveWhatTheListDoesNotName) {
             "alert 1 0: Are you sure you want to keep only the variable formats listed?\n");
   // The system format is submitted too; the host refuses to delete it.
   EXPECT_EQ(FormatNames(doc), (Strings{"Alpha", "Page Count"}));
-  EXPECT_TRUE(FmFindDoc(s, doc)->data->modified);
+  EXPECT_TRUE(FmIsModified(s, doc));
 }
 
 // Every file is pruned, saved and closed; the keep list, itself a file of
@@ -326,7 +326,7 @@ TEST_F(KeepList, RemoveAcrossABookThatHoldsItsOwnKeepList) {
 
 TEST_F(Commands, CreateTheRenameDocument) {
   Activate(OpenDocOf("/r/a.fm", {"Old", "Unused"}, {"Old"}));
-  s->choiceAnswers = {2};
+  FmAnswerChoices(s, {2});
   EXPECT_EQ(Output(CommandCreateRenameTable),
             "[Body] [table]\n"
             "  table \"Format A\": 1 heading, 2 body, 0 footing rows; column widths 144pt 144pt\n"
@@ -336,7 +336,7 @@ TEST_F(Commands, CreateTheRenameDocument) {
             "    | Unused        |          |\n");
   FileOf("/r/one.fm", {"B"}, {"B"});
   Activate(BookOf("/r/R.book", {"/r/one.fm"}));
-  s->choiceAnswers = {1};
+  FmAnswerChoices(s, {1});
   EXPECT_NE(Output(CommandCreateRenameTableBook).find("    | B             |          |\n"), std::string::npos);
 }
 
@@ -348,7 +348,7 @@ TEST_F(Commands, RenameFromTheTable) {
   FmBuildTable(s, list, "Format A",
                {{"Original Name", "New Name"}, {"Old", "New"}, {"Old", "Later"}, {"Blank", ""},
                 {"Other ", "X"}});
-  s->alertAnswers = {1};
+  FmAnswerAlerts(s, {1});
   log.clear();
   FmHostCommand(host, CommandRename);
   FmHostCommand(host, CommandRename);
@@ -365,7 +365,7 @@ TEST_F(Commands, RenameAcrossABookSavesEveryFile) {
   uint32_t list = OpenDocOf("/r/list.fm", {}, {});
   FmBuildTable(s, list, "Format A", {{"Original Name", "New Name"}, {"Old", "New"}});
   Activate(BookOf("/r/R.book", {"/r/one.fm", "/r/two.fm"}));
-  s->alertAnswers = {1};
+  FmAnswerAlerts(s, {1});
   FmHostCommand(host, CommandRenameBook);
   EXPECT_EQ(log, "alert 1 1: Are you sure you want to rename the variable formats for all files "
                  "in the book?\n");
@@ -384,7 +384,8 @@ TEST_F(Commands, RenameAcrossABookSavesEveryFile) {
 
 TEST_F(Commands, TheReport) {
   uint32_t doc = OpenDocOf("/rep/a.fm", {"beta", "*Page Count"}, {});
-  FmFind(s, FmFindDoc(s, doc)->data->variableFormats.first)->text = "";
+  uint32_t beta = FmGetId(s, 0, doc, FmPropFirstVariableFormat);
+  FmSetValue(s, doc, beta, FmPropVariableFormatDefinition, FmStringValue(""));
   Activate(doc);
   EXPECT_EQ(Output(CommandReport),
             "[Heading1] Page Count\n"
@@ -409,11 +410,11 @@ TEST_F(Commands, AFileTheUserHadOpenWithChangesIsNotClosed) {
   Activate(BookOf("/o/O.book", {"/o/one.fm"}));
   Output(CommandListUsageBook);
   ASSERT_TRUE(FmFindDoc(s, mine));
-  EXPECT_TRUE(FmFindDoc(s, mine)->data->modified);
+  EXPECT_TRUE(FmIsModified(s, mine));
   FmHostCommand(host, CommandDeleteUnusedBook);  // saving walk: saved with the command's change, still open
   ASSERT_TRUE(FmFindDoc(s, mine));
   EXPECT_EQ(FormatNames(mine), Strings{"A"});
-  EXPECT_FALSE(FmFindDoc(s, mine)->data->modified);
+  EXPECT_FALSE(FmIsModified(s, mine));
   EXPECT_NE(FmFindFile(s, Client("/o/one.fm").c_str())->find("my unsaved words"), std::string::npos);
 }
 

@@ -69,7 +69,8 @@ struct Menus : Plugin {
   }
   Strings Labels(const char *menu) {
     Strings labels;
-    for (uint32_t item : FmFind(s, Menu(menu))->items) labels.push_back(FmFind(s, item)->text);
+    for (uint32_t item : FmMenuItems(s, Menu(menu)))
+      labels.push_back(FmGetString(s, 0, item, FmPropMenuItemLabel));
     return labels;
   }
 };
@@ -92,9 +93,9 @@ TEST_F(Menus, BothSubmenusInTheirOrderOnNewToolsMenus) {
                                               Indented(kDocumentSubmenu, "  ") +
                                               "Tools >  (KWToolsBook)\n" +
                                               Indented(kBookSubmenu, "  "));
-  EXPECT_EQ(s->notifications[FmNoteClientMessage], 1);
+  EXPECT_EQ(FmNotification(s, FmNoteClientMessage), 1);
   // The book side holds the very About command of the document side.
-  EXPECT_EQ(FmFind(s, Menu("Quillon"))->items.back(), FmFind(s, Menu("QuillonBook"))->items.back());
+  EXPECT_EQ(FmMenuItems(s, Menu("Quillon")).back(), FmMenuItems(s, Menu("QuillonBook")).back());
 }
 
 TEST_F(Menus, AnotherInitializationAddsNothingTwice) {
@@ -109,7 +110,7 @@ TEST_F(Menus, AnotherInitializationAddsNothingTwice) {
 TEST_F(Menus, OnlyTheFirstKindBuildsMenusEveryKindAsksForMessages) {
   FmHostInitialize(host, 2);
   EXPECT_EQ(Menu("KWTools"), 0u);
-  EXPECT_EQ(s->notifications[FmNoteClientMessage], 1);
+  EXPECT_EQ(FmNotification(s, FmNoteClientMessage), 1);
 }
 
 // The submenu goes before the first item that was there, whose label sorts
@@ -132,7 +133,7 @@ TEST_F(Menus, TheSubmenuTakesItsPlaceAmongExistingTools) {
     EXPECT_EQ(Labels("KWTools"), c.after);
     EXPECT_EQ(Labels("KWToolsBook"), c.after);
     // An existing Tools menu is used as it is: not put on the quick menu bar.
-    EXPECT_TRUE(FmFind(s, Menu("!QuickMakerMainMenu"))->items.empty());
+    EXPECT_TRUE(FmMenuItems(s, Menu("!QuickMakerMainMenu")).empty());
   }
 }
 
@@ -140,8 +141,8 @@ TEST_F(Menus, TheAboutNoteNeedsNoDocument) {
   Initialize();
   FmHostCommand(host, CommandAbout);
   FmHostMessage(host, "QuillonAbout");
-  ASSERT_EQ(s->alerts.size(), 2u);
-  for (const FmAlertRecord &alert : s->alerts) {
+  ASSERT_EQ(FmAlerts(s).size(), 2u);
+  for (const FmAlertRecord &alert : FmAlerts(s)) {
     EXPECT_EQ(alert.kind, FmAlertNote);
     EXPECT_EQ(alert.text.rfind("Quillon \nVersion 1.0 Build 100 (64-bit)\n", 0), 0u) << alert.text;
     EXPECT_NE(alert.text.find("Quillon project", 10), std::string::npos);
@@ -152,7 +153,7 @@ TEST_F(Menus, TheAboutNoteNeedsNoDocument) {
 TEST_F(Menus, DocumentCommandsWantADocument) {
   Initialize();
   BookOf("/m/Manual.book", {});
-  FmBuildActivate(s, s->firstOpenBook);
+  FmBuildActivate(s, FmOpenBooks(s).front());
   for (int32_t command : {CommandRename, CommandListUsage, CommandDeleteUnused,
                           CommandCreateKeepList, CommandRemoveNonlist, CommandReport,
                           CommandCreateRenameTable}) {
@@ -166,7 +167,7 @@ TEST_F(Menus, DocumentCommandsWantADocument) {
 TEST_F(Menus, NumbersOutsideTheTableDoNothing) {
   Initialize();
   OpenDocOf("/m/a.fm", {"A"}, {"A"});
-  FmBuildActivate(s, s->firstOpenDoc);
+  FmBuildActivate(s, OpenDocuments().front());
   for (int32_t command : {0, 16, 999, 1001, -2}) FmHostCommand(host, command);
   EXPECT_EQ(log, "");
   EXPECT_EQ(OpenDocuments().size(), 1u);
@@ -187,7 +188,7 @@ struct Messages : Plugin {
     FileOf("/scene/ch.fm", {"C", "D"}, {"C"});
     FmBuildActivate(s, BookOf("/scene/Scene.book", {"/scene/ch.fm"}));
     FmBuildActivate(s, doc);
-    s->choiceDefault = 1;
+    FmSetChoiceDefault(s, 1);
     log.clear();
   }
   std::string Trace() { return log + DescribeAll(); }
@@ -293,7 +294,7 @@ TEST_F(Pending, AMessageNamesTheDocumentOfTheNextCommand) {
 
 TEST_F(Pending, ADocumentCommandWithoutActiveDocumentRunsOnTheNamedOne) {
   FmBuildActivate(s, 0);
-  s->activeDoc = 0;
+  FmSetValue(s, 0, 0, FmPropActiveDoc, FmIdValue(0));
   Send("SetDocId " + std::to_string(b));
   EXPECT_EQ(ListedFile(), "b.fm");
   log.clear();

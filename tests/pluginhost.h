@@ -27,8 +27,7 @@ struct Plugin : ::testing::Test {
   // A fresh session with the plug-in loaded, its menus not yet built.
   void Start() {
     s = FmSessionNew(nullptr);
-    s->onEvent = Record;
-    s->eventContext = this;
+    FmSessionOnEvent(s, Record, this);
     host = FmHostNew(s);
     std::string message;
     bool loaded = FmHostLoadClient(host, QUILLON_PLUGIN, &library, &message);
@@ -56,11 +55,7 @@ struct Plugin : ::testing::Test {
 
   std::string Client(const char *native) { return FmPathToClient(native); }
 
-  std::vector<uint32_t> OpenDocuments() {
-    std::vector<uint32_t> docs;
-    for (uint32_t d = s->firstOpenDoc; d; d = FmFind(s, d)->data->nextOpen) docs.push_back(d);
-    return docs;
-  }
+  std::vector<uint32_t> OpenDocuments() { return FmOpenDocuments(s); }
   // The open documents that were not open before: the command's output.
   std::vector<uint32_t> NewDocuments(const std::vector<uint32_t> &before) {
     std::vector<uint32_t> made;
@@ -76,15 +71,10 @@ struct Plugin : ::testing::Test {
   std::string DescribeAll() {
     std::string out;
     for (uint32_t d : OpenDocuments())
-      out += "== " + FmFind(s, d)->name + "\n" + Describe(d);
+      out += "== " + FmGetString(s, 0, d, FmPropName) + "\n" + Describe(d);
     return out;
   }
-  std::vector<std::string> FormatNames(uint32_t doc) {
-    std::vector<std::string> names;
-    for (uint32_t f = FmFindDoc(s, doc)->data->variableFormats.first; f; f = FmFind(s, f)->next)
-      names.push_back(FmFind(s, f)->name);
-    return names;
-  }
+  std::vector<std::string> FormatNames(uint32_t doc) { return FmVariableFormatNames(s, doc); }
 
   // Runs a command and answers the one document it made ("" when none, or
   // when it made more than one).
@@ -105,19 +95,12 @@ struct Plugin : ::testing::Test {
   }
   uint32_t OpenDocOf(const char *native, const std::vector<std::string> &formats,
                      const std::vector<std::string> &uses) {
-    uint32_t doc = FmBuildDocument(s, native);
-    for (uint32_t f = FmFindDoc(s, doc)->data->variableFormats.first; f;) {
-      uint32_t next = FmFind(s, f)->next;  // only the formats asked for
-      FmFind(s, f)->number = 0;
-      FmDeleteObject(s, doc, f);
-      f = next;
-    }
+    uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, native);  // only the formats asked for
     for (const std::string &f : formats)
       FmBuildVariableFormat(s, doc, f.c_str() + (f[0] == '*'), "def", f[0] == '*');
     std::string text;
     for (const std::string &u : uses) text += "{" + u + "}";
     if (!text.empty()) FmBuildParagraph(s, doc, "Body", text.c_str());
-    FmFindDoc(s, doc)->data->modified = false;
     return doc;
   }
   // A book of files, open; a name ending in '/' starts a group, "end" ends it.

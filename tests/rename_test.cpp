@@ -28,7 +28,7 @@ TEST_F(Rename, TheUppermostRowNamingAFormatGivesItsNewName) {
       {{"A"}, {{"Original Name"}, {"A"}}, {"A"}},
   };
   for (const Case &c : cases) {
-    uint32_t doc = FmNewEmptyDocument(s, nullptr);
+    uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
     for (const std::string &n : c.formats) FmBuildVariableFormat(s, doc, n.c_str(), "def");
     uint32_t list = FmBuildDocument(s, nullptr);
     RenameFormatsFromTable(doc, list, FmBuildTable(s, list, "Format A", c.rows));
@@ -37,7 +37,7 @@ TEST_F(Rename, TheUppermostRowNamingAFormatGivesItsNewName) {
 }
 
 TEST_F(Rename, SystemFormatsAreNotExemptAndVariablesFollow) {
-  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
   FmBuildVariableFormat(s, doc, "Page Count", "<$lastpagenum>", true);
   FmBuildVariableFormat(s, doc, "Product", "Quillon");
   FmBuildParagraph(s, doc, "Body", "{Product}");

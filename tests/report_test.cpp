@@ -4,15 +4,17 @@
 
 namespace {
 
-struct Report : ToolHost {};
+struct Report : ToolHost {
+  uint32_t Output() { return OpenDocuments().back(); }  // the report's document
+};
 
 TEST_F(Report, EntriesInByteOrderWithTypeAndDefinition) {
-  uint32_t doc = FmNewEmptyDocument(s, Client("/t/ch1.fm").c_str());
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, "/t/ch1.fm");
   FmBuildVariableFormat(s, doc, "beta", "None");
   FmBuildVariableFormat(s, doc, "Alpha", "");
   FmBuildVariableFormat(s, doc, "Gamma", "<$lastpagenum>", true);
   ASSERT_EQ(GenerateVariableFormatReport(doc), 1);
-  EXPECT_EQ(Describe(s->lastOpenDoc),
+  EXPECT_EQ(Describe(Output()),
             "[Heading1] Alpha\n"
             "[Body] Type: User Variable \n"
             "[Body] Definition: None \n"
@@ -29,19 +31,19 @@ TEST_F(Report, EntriesInByteOrderWithTypeAndDefinition) {
 }
 
 TEST_F(Report, NoFormatsNoEntriesButTheOutputIsOpened) {
-  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
   ASSERT_EQ(GenerateVariableFormatReport(doc), 1);
-  EXPECT_NE(s->lastOpenDoc, doc);
-  EXPECT_EQ(Describe(s->lastOpenDoc), "[Body] \n");
+  EXPECT_NE(Output(), doc);
+  EXPECT_EQ(Describe(Output()), "[Body] \n");
 }
 
 TEST_F(Report, AFormatThatCannotBeLookedUpGetsNoEntry) {
-  uint32_t doc = FmNewEmptyDocument(s, nullptr);
+  uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
   FmBuildVariableFormat(s, doc, "A", "a");
   FmBuildVariableFormat(s, doc, "B", "b");
   FmHostFail(host, HostSlot::GetNamedObject::number, FailHostError, -6, 1);
   GenerateVariableFormatReport(doc);
-  EXPECT_EQ(Describe(s->lastOpenDoc),
+  EXPECT_EQ(Describe(Output()),
             "[Heading1] B\n[Body] Type: User Variable \n[Body] Definition: b \n[Body] \n[Body] \n");
 }
 

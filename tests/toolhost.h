@@ -43,18 +43,8 @@ struct ToolHost : ::testing::Test {
   // The paragraphs of a document as "[Format] text" lines, tables as grids.
   std::string Describe(uint32_t doc) { return FmDescribeDocument(s, doc); }
 
-  std::vector<std::string> FormatNames(uint32_t doc) {
-    std::vector<std::string> names;
-    for (uint32_t f = FmFindDoc(s, doc)->data->variableFormats.first; f; f = FmFind(s, f)->next)
-      names.push_back(FmFind(s, f)->name);
-    return names;
-  }
-
-  std::vector<uint32_t> OpenDocuments() {
-    std::vector<uint32_t> docs;
-    for (uint32_t d = s->firstOpenDoc; d; d = FmFind(s, d)->data->nextOpen) docs.push_back(d);
-    return docs;
-  }
+  std::vector<std::string> FormatNames(uint32_t doc) { return FmVariableFormatNames(s, doc); }
+  std::vector<uint32_t> OpenDocuments() { return FmOpenDocuments(s); }
 
   std::string Client(const char *native) { return FmPathToClient(native); }
 };

@@ -160,8 +160,7 @@ TEST_F(ToolUtil, ATableColumnIsReadRowByRowFirstParagraphOnly) {
   uint32_t table = FmBuildTable(
       s, doc, "Format A", {{"Original Name", "New Name", "Notes"}, {"A", "B", "x"}, {"", "C"}, {"D"}});
   // A second paragraph in the first body cell does not count.
-  uint32_t row = FmFind(s, FmFind(s, table)->children.first)->next;
-  FmAddParagraph(s, FmFind(s, row)->children.first, "CellBody");
+  FmAddParagraph(s, FmTableCell(s, table, 1, 0), "CellBody");
   StrList *first = ReadTableColumn(doc, table, 0);
   StrList *second = ReadTableColumn(doc, table, 1);
   EXPECT_EQ(Items(first), (Strings{"Original Name", "A", "", "D"}));
@@ -177,15 +176,15 @@ TEST_F(ToolUtil, AColumnThatCannotBeReadWholeIsNone) {
   uint32_t table = FmBuildTable(s, doc, "Format A", {{"Formats to Keep"}, {"A"}, {"B"}, {"C"}});
   for (int failAfter = 0; failAfter < 40; failAfter++) {
     if (failAfter == 1) continue;  // a new list's item array: fatal by the list's own rule
-    s->console.clear();
+    FmClearConsole(s);
     MemFailAfter(failAfter);
     StrList *column = ReadTableColumn(doc, table, 0);
     MemFailAfter(-1);
     if (column) {
       EXPECT_EQ(Items(column), (Strings{"Formats to Keep", "A", "B", "C"})) << failAfter;
-      EXPECT_EQ(s->console, "");
+      EXPECT_EQ(FmConsole(s), "");
     } else {
-      EXPECT_EQ(s->console, "Couldn't allocate string list memory\n") << failAfter;
+      EXPECT_EQ(FmConsole(s), "Couldn't allocate string list memory\n") << failAfter;
     }
     StrListFree(column);
   }

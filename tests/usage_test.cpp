@@ -13,7 +13,7 @@ struct Usage : ToolHost {
   // A document defining `formats` (a leading '*' marks a system format) and
   // holding one variable of each name in `uses`.
   uint32_t Doc(const char *path, const Strings &formats, const Strings &uses) {
-    uint32_t doc = FmNewEmptyDocument(s, path ? Client(path).c_str() : nullptr);
+    uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, path);
     for (const std::string &f : formats)
       FmBuildVariableFormat(s, doc, f.c_str() + (f[0] == '*'), "def", f[0] == '*');
     std::string text;
@@ -61,11 +61,11 @@ TEST_F(Usage, DocumentsMergeIntoTheSameLists) {
 
 TEST_F(Usage, TheScanRestoresWhatItChanged) {
   uint32_t doc = Doc(nullptr, {"A"}, {"A"});
-  FmFindDoc(s, doc)->data->scanSetting = 7;
+  FmSetValue(s, 0, doc, FmPropDocScanSetting, FmIntValue(7));
   FmHostRecordCalls(host, true);
   Scan(doc);
-  EXPECT_EQ(FmFindDoc(s, doc)->data->scanSetting, 7);
-  EXPECT_EQ(s->displaying, 1);
+  EXPECT_EQ(FmGetInt(s, 0, doc, FmPropDocScanSetting), 7);
+  EXPECT_EQ(FmGetInt(s, 0, 0, FmPropSessionDisplaying), 1);
   EXPECT_EQ(FmHostCallCount(host, HostSlot::RedisplayDocument::number), 1u);
   EXPECT_EQ(FmHostCalls(host).front(), HostSlot::SetInt::number);  // screen updates off first
 }
@@ -89,7 +89,7 @@ TEST_F(Usage, ANameThatCannotBeListedIsReported) {
   for (int failAfter = 0; failAfter < 30; failAfter++) {
     UsageListsFree(&lists);
     lists = UsageListsNew();
-    s->console.clear();
+    FmClearConsole(s);
     MemFailAfter(failAfter);
     Scan(doc);
     MemFailAfter(-1);
@@ -97,12 +97,12 @@ TEST_F(Usage, ANameThatCannotBeListedIsReported) {
     size_t listed = used.size() + notUsed.size();
     for (const std::string &n : used) EXPECT_NE(n.find_first_of("ACE"), std::string::npos);
     for (const std::string &n : notUsed) EXPECT_NE(n.find_first_of("BD"), std::string::npos);
-    bool report = s->console.find("Couldn't allocate string list memory\n") != std::string::npos;
+    bool report = FmConsole(s).find("Couldn't allocate string list memory\n") != std::string::npos;
     if (report) {
       EXPECT_LT(listed, 5u) << failAfter;
     }
     if (listed == 5) {
-      EXPECT_EQ(s->console, "") << failAfter;
+      EXPECT_EQ(FmConsole(s), "") << failAfter;
     }
     reported += report;
   }

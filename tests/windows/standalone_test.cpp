@@ -47,8 +47,7 @@ class HostFactory : public IClassFactory {
 // One offline host, registered under a class identifier while it lives.
 struct RegisteredHost {
   explicit RegisteredHost(const CLSID &clsid) {
-    session->onEvent = Record;
-    session->eventContext = &log;
+    FmSessionOnEvent(session, Record, &log);
     EXPECT_EQ(CoRegisterClassObject(clsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
                                     &cookie),
               S_OK);
@@ -104,7 +103,8 @@ TEST_F(Standalone, TheLoopRunsTheHostsCallsUntilACommandEndsIt) {
   EXPECT_EQ(host.factory.created, 1);
   EXPECT_TRUE(FmHostHasSink(host.host));  // registered through F_ApiClientInit
   EXPECT_EQ(FmHostRegistration(host.host).size(), 4u);  // the program's version resource
-  EXPECT_TRUE(host.session->commandNames.count("QuillonAbout"));  // the initialization
+  uint32_t about;  // the initialization defined the commands
+  EXPECT_EQ(FmGetNamedObject(host.session, 0, FmKindCommand, "QuillonAbout", &about), 0);
   EXPECT_NE(host.log.find("Quillon"), std::string::npos) << host.log;  // the About note
   EXPECT_FALSE(ClientIsConnected());  // the loop ended and disconnected
 }

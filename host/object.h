@@ -1,0 +1,132 @@
+// An object of the offline host's model: a document, a book, or anything
+// inside one or inside the session (formats, variables, flows, frames,
+// paragraphs, tables, rows, cells, book components, menus and commands).
+//
+// Every object has a 32-bit id, never reused; 0 is "none". The session keeps
+// each object as a heap record of its own in a table indexed by id, so a
+// pointer to it stays valid until the object is deleted, and a lookup is
+// constant time. Sibling objects are chained through their ids (prev/next)
+// and their holder keeps the first and last of them, so walks and removals
+// never scan.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/value.h"
+
+struct FmSession;
+
+enum FmObjectType : uint8_t {
+  ObjDocument,
+  ObjBook,
+  ObjVariableFormat,
+  ObjVariable,
+  ObjParagraphFormat,
+  ObjTableFormat,
+  ObjFlow,
+  ObjTextFrame,
+  ObjParagraph,
+  ObjTable,
+  ObjRow,
+  ObjCell,
+  ObjComponent,
+  ObjMenu,
+  ObjCommand,
+  ObjSeparator,
+  ObjSession,  // no object has it: it keys the session's own properties (host/props.h)
+  ObjKindCount
+};
+
+enum FmRowKind : int32_t { RowHeading = 0, RowBody = 1, RowFooting = 2 };
+
+// Paragraph content: one cell per character (a byte below 0x100) or per
+// anchored object (AnchorBit | its id: a variable or a table).
+enum : uint32_t { FmAnchorBit = 0x80000000u };
+
+// The ends of a chain of siblings linked through their prev and next; both 0
+// when it is empty. The first has prev 0, the last next 0, and each
+// neighbour points back.
+struct FmChain {
+  uint32_t first = 0, last = 0;
+};
+
+// What only documents and books have.
+struct FmDocData {
+  bool isBook = false;
+  bool modified = false;
+  uint32_t prevOpen = 0, nextOpen = 0;  // the session's chain of open documents, or of books
+  FmChain variableFormats, variables, tables, paragraphFormats, tableFormats;
+  uint32_t mainFlow = 0;
+  FmTextRange selection = {};
+  int32_t scanSetting = 0;
+  std::string statusLine;         // books
+  std::vector<uint32_t> objects;  // every object made inside it
+  std::unordered_map<std::string, uint32_t> variableFormatNames, paragraphFormatNames,
+      tableFormatNames;
+};
+
+// One record for every kind: the fields after `name` are each carried by the
+// kinds their comment names and stay empty in all others.
+struct FmObject {
+  FmObjectType type;
+  uint32_t id = 0;
+  uint32_t doc = 0;  // the document or book it lives in; 0 for documents, books and menu items
+  // What holds it: the frame or cell of a paragraph, the paragraph a variable
+  // or table is anchored in, the flow of a frame, the table of a row, the row
+  // of a cell, the enclosing component (0 at a book's top level), the menu a
+  // menu item was last added to.
+  uint32_t parent = 0;
+  uint32_t prev = 0, next = 0;  // siblings in a chain of the holder or of the document
+  FmChain children;             // frames of a flow, paragraphs of a frame or cell, rows of a
+                                // table, cells of a row, components of a book or component
+  std::string name;  // the path of a document, book or file component; the name of a format or
+                     // of another component; the tag of a menu or command; a separator's name
+
+  std::string definition;         // variable format
+  int32_t isSystem = 0;           // variable format: the editor's own, never deleted
+  std::vector<uint32_t> users;    // variable format: its variables, in the order they were linked
+  uint32_t variableFormat = 0;    // variable
+  std::string format;             // paragraph: its format's tag; table: its table format's name
+  int32_t keepFormat = 0;         // paragraph: applying a paragraph format leaves it alone
+  std::vector<uint32_t> cells;    // paragraph: its content
+  std::vector<FmProperty> style;  // paragraph format and paragraph: style properties
+  std::vector<int32_t> columnWidths;  // table and table format
+  int32_t newTableOption = 0;         // table
+  FmRowKind rowKind = RowHeading;     // row
+  int32_t column = 0;                 // cell: from 0
+  int32_t componentType = 0;          // component: FmComponentType or another type
+  std::string label;                  // menu and command
+  int32_t commandNumber = 0;          // command
+  std::vector<uint32_t> items;        // menu: its entries in order
+  std::unique_ptr<FmDocData> data;    // document and book
+};
+
+// The live object of an id; null for 0, a dead or an unknown id.
+FmObject *FmFind(FmSession *session, uint32_t id);
+FmObject *FmFindIn(FmSession *session, uint32_t doc, uint32_t id);  // an object of that document
+FmObject *FmFindDoc(FmSession *session, uint32_t doc);              // an open document or book
+// A new object of a kind in a document or book (0: the session's), in no
+// chain yet; its id is the next never used.
+uint32_t FmNewObject(FmSession *session, FmObjectType type, uint32_t doc);
+// Links an object into a chain just after `after` (0: first), and out of it.
+void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmObject *object);
+void FmChainRemove(FmSession *session, FmChain &chain, FmObject *object);
+// Links a child into its holder's children just after `after` (0: first).
+void FmInsertChild(FmSession *session, FmObject *holder, uint32_t after, FmObject *child);
+// Whether a chain holds together: each member points back at the one before
+// it, the last is the chain's last, and all live in `doc`. For asserts.
+bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);
+// Whether every chain of a document or book holds together, each child
+// names its holder, variables and their formats know each other, and the
+// format names lead to their formats. For asserts.
+bool FmDocumentIsSound(FmSession *session, uint32_t doc);
+void FmMarkModified(FmSession *session, uint32_t doc);  // a document or book was changed
+// The names of a document's formats of one kind (variable, paragraph or
+// table format), each naming its format's id; null for other kinds.
+std::unordered_map<std::string, uint32_t> *FmFormatNames(FmDocData *data, FmObjectType type);
+// Points a variable at a format, keeping each format's list of its variables.
+void FmLinkVariable(FmSession *session, FmObject *variable, uint32_t format);
