@@ -114,6 +114,36 @@ TEST_F(BookListing, ByName) {
             "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n");
 }
 
+// Names used in several files, names that differ only in case, a file that
+// is missing, one that cannot be read, one listed twice, one in a group, and
+// one whose path is too long to give a file name (shown as "Untitled").
+TEST_F(Commands, ByNameListsEachUsedNameWithTheFilesThatUseItInWalkOrder) {
+  const std::string deep = "/n/" + std::string(4200, 'd') + ".fm";
+  FileOf("/n/a.fm", {"Title", "title", "Chapter", "Unused"}, {"Title", "Chapter", "Title"});
+  FileOf("/n/b.fm", {"title", "Chapter", "Part"}, {"title", "Part"});
+  FileOf("/n/c.fm", {"Part", "*Page Count"}, {"Part", "Page Count"});
+  FileOf(deep.c_str(), {"Chapter"}, {"Chapter"});
+  FmBuildFileText(s, "/n/bad.fm", "not a document\n");
+  Activate(BookOf("/n/N.book", {"/n/a.fm", "/n/gone.fm", "/n/b.fm", "Part/", "/n/c.fm",
+                                "/n/bad.fm", "end", deep.c_str(), "/n/a.fm"}));
+  EXPECT_EQ(Output(CommandListUsageBookByName),
+            "[Heading1] N.book\n"
+            "[Heading2] Chapter\n"
+            "[Body] a.fm\n"
+            "[Body] Untitled\n"
+            "[Body] a.fm\n"
+            "[Heading2] Part\n"
+            "[Body] b.fm\n"
+            "[Body] c.fm\n"
+            "[Heading2] Title\n"
+            "[Body] a.fm\n"
+            "[Body] a.fm\n"
+            "[Heading2] title\n"
+            "[Body] b.fm\n"
+            "[Body] \n");
+  EXPECT_EQ(OpenDocuments().size(), 1u);
+}
+
 TEST_F(Commands, TheBookWalkGoesThroughNestedContainersAndReportsWhatItCannotOpen) {
   for (const char *f : {"/w/A.fm", "/w/B.fm", "/w/C.fm", "/w/D.fm"}) FileOf(f, {"F"}, {});
   Activate(BookOf("/w/Nested.book", {"/w/A.fm", "Part/", "/w/B.fm", "Sub/", "/w/C.fm", "end",
