@@ -59,6 +59,17 @@ TEST_F(Usage, DocumentsMergeIntoTheSameLists) {
   EXPECT_EQ(NotUsed(), Strings{});
 }
 
+// A format's name is read once, however many variables use it; a system
+// format's name is never read.
+TEST_F(Usage, EachNameIsReadOnce) {
+  uint32_t doc = Doc(nullptr, {"A", "*Sys", "B", "C"}, {"A", "Sys", "A", "B", "Sys", "A", "B"});
+  FmHostRecordCalls(host, true);
+  Scan(doc);
+  EXPECT_EQ(Used(), (Strings{"A", "B"}));
+  EXPECT_EQ(NotUsed(), Strings{"C"});
+  EXPECT_EQ(FmHostCallCount(host, HostSlot::GetString::number), 3u);
+}
+
 TEST_F(Usage, TheScanRestoresWhatItChanged) {
   uint32_t doc = Doc(nullptr, {"A"}, {"A"});
   FmFindDoc(s, doc)->data->scanSetting = 7;

@@ -21,38 +21,44 @@ int AddName(IndexedList *list, const char *name) {
   return -1;
 }
 
-// `listed` holds the format ids whose name the used list holds already: a
-// later variable of one of them, and the format itself in the walk over the
-// formats, need no name lookup (the name is still read, as every one is). A
-// miss only costs a lookup, so a set that cannot grow stays as it is.
+// `settled` holds the format ids whose variables need no more host calls in
+// this scan: the system formats, and the formats whose name the used list
+// holds already. Their later variables, and the formats themselves in the
+// walk over the formats, are passed over without reading anything: no answer
+// could change the lists. A miss only costs the reads, so a set that cannot
+// grow stays as it is.
 void ScanVariables(uint32_t document, IndexedList *used, IndexedList *notUsed,
-                   IdSet *listed) {
+                   IdSet *settled) {
   for (uint32_t variable = HostGetId(0, document, PropFirstVariable); variable;
        variable = HostGetId(document, variable, PropNextVariable)) {
     uint32_t format = HostGetId(document, variable, PropVariableFormat);
-    if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
+    if (IdSetHas(settled, format)) continue;
+    if (HostGetInt(document, format, PropVariableFormatIsSystem)) {
+      IdSetAdd(settled, format);
+      continue;
+    }
     char *name = HostGetString(document, format, PropName);
-    if (name && !IdSetHas(listed, format)) {
+    if (name) {
       // A name stands in at most one list: one already used is in no other.
       bool inUsed = IndexedListHas(used, name);
       if (!inUsed) {
         inUsed = AddName(used, name) == 0;
         if (IndexedListHas(notUsed, name)) IndexedListRemove(notUsed, name);
       }
-      if (inUsed) IdSetAdd(listed, format);
+      if (inUsed) IdSetAdd(settled, format);
     }
     MemFree(name);
   }
 }
 
 void ScanFormats(uint32_t document, IndexedList *used, IndexedList *notUsed,
-                 const IdSet *listed) {
+                 const IdSet *settled) {
   for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;
        format = HostGetId(document, format, PropNextVariableFormat)) {
-    if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
+    if (IdSetHas(settled, format) || HostGetInt(document, format, PropVariableFormatIsSystem))
+      continue;
     char *name = HostGetString(document, format, PropName);
-    if (name && !IdSetHas(listed, format) && !IndexedListHas(used, name) &&
-        !IndexedListHas(notUsed, name))
+    if (name && !IndexedListHas(used, name) && !IndexedListHas(notUsed, name))
       AddName(notUsed, name);
     MemFree(name);
   }
@@ -119,10 +125,10 @@ void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUs
     IndexedList usedList, notUsedList;
     IndexedListInit(&usedList, used);
     IndexedListInit(&notUsedList, notUsed);
-    IdSet listed = {};
-    ScanVariables(document, &usedList, &notUsedList, &listed);
-    ScanFormats(document, &usedList, &notUsedList, &listed);
-    IdSetFree(&listed);
+    IdSet settled = {};
+    ScanVariables(document, &usedList, &notUsedList, &settled);
+    ScanFormats(document, &usedList, &notUsedList, &settled);
+    IdSetFree(&settled);
     IndexedListRelease(&usedList);
     IndexedListRelease(&notUsedList);
     HostSetInt(0, document, PropDocScanSetting, scanSetting);
