@@ -108,9 +108,7 @@ TEST_F(BookListing, ByName) {
             "[Heading2] Y\n"
             "[Body] two.fm\n"
             "[Body] \n");
-  EXPECT_EQ(log,
-            "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n"
-            "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n"
+  EXPECT_EQ(log,  // one walk, whatever the number of names
             "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n");
 }
 
@@ -142,6 +140,23 @@ TEST_F(Commands, ByNameListsEachUsedNameWithTheFilesThatUseItInWalkOrder) {
             "[Body] b.fm\n"
             "[Body] \n");
   EXPECT_EQ(OpenDocuments().size(), 1u);
+  // One walk: each file shown once, each one that cannot be opened or read
+  // reported once.
+  EXPECT_EQ(log,
+            "status 0 0: Examining: a.fm\n"
+            "console 0 0: Could not open file:\n"
+            "console 0 0: Z:\\n\\gone.fm\n"
+            "console 0 0: \n\n"
+            "status 0 0: Examining: gone.fm\n"
+            "status 0 0: Examining: b.fm\n"
+            "status 0 0: Examining: c.fm\n"
+            "console 0 0: Could not open file:\n"
+            "console 0 0: Z:\\n\\bad.fm\n"
+            "console 0 0: \n\n"
+            "status 0 0: Examining: bad.fm\n"
+            "status 0 0: Examining: \n"
+            "status 0 0: Examining: a.fm\n"
+            "status 0 0: \n");
 }
 
 TEST_F(Commands, TheBookWalkGoesThroughNestedContainersAndReportsWhatItCannotOpen) {
