@@ -1,10 +1,12 @@
 // CollectVariableFormatUsage on one document of 5,000 user variable formats
 // and 100,000 variables spread over 4,500 of them, through the whole path
-// (tools, wrappers, COM face, host), against its floor: the same sequence of
-// host calls (the wrapped host operations) made straight from the loop,
-// without any list work. For comparison, the same sequence made on the COM
-// face itself, below the wrappers; ScanAgainstComFace times the scan and that
-// sequence in turn, iteration by iteration, and prints their ratio.
+// (tools, wrappers, COM face, host), against its floors: the host calls of a
+// scan that reads every variable's format name (the wrapped host operations)
+// made straight from the loop, without any list work, and the same sequence
+// made on the COM face itself, below the wrappers. The scan reads each name
+// once, so it makes fewer calls than its floors. ScanAgainstComFace times the
+// scan and the COM-face sequence in turn, iteration by iteration, and prints
+// their ratio.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
