@@ -1,5 +1,7 @@
-// "List Variable Format Usage" of the book window (CommandListUsageBook) on
-// books of 50 and 500 files. Besides the time, the counters tell whether
+// "List Variable Format Usage" of the book window (CommandListUsageBook), and
+// its by-name form (CommandListUsageBookByName, 60 names used), on books of
+// 50 and 500 files. Besides the time, the counters tell how many files the
+// command opened (the status lines that name one) and whether
 // memory grows with the number of files: the most documents open at once
 // during the walk, the heap in use at each file (sampled when the status
 // line changes) above what it was before the command, and what is left in
@@ -22,7 +24,7 @@ namespace {
 struct Sampler {
   FmSession *session;
   size_t base, baseTable;
-  size_t peak = 0, maxOpen = 0;
+  size_t peak = 0, maxOpen = 0, shown = 0;
 
   size_t TableBytes() const { return FmObjectTableBytes(session); }
   // Heap in use above the start, the host's table growth taken out.
@@ -36,6 +38,7 @@ void Sample(void *context, const FmEvent &event) {
   Sampler *sampler = static_cast<Sampler *>(context);
   if (event.type != EventStatusLine) return;
   FmClearStatusLines(sampler->session);  // the host's record for tests, not the walk's memory
+  if (!event.text->empty()) sampler->shown++;
   size_t open = FmOpenDocuments(sampler->session).size();
   if (open > sampler->maxOpen) sampler->maxOpen = open;
   size_t above = sampler->Above();
@@ -44,6 +47,7 @@ void Sample(void *context, const FmEvent &event) {
 
 void ListBook(benchmark::State &state) {
   const int files = (int)state.range(0);
+  const int32_t command = (int32_t)state.range(1);
   InProcessHost h = ConnectInProcess();
   FmSession *s = h.session;
   uint32_t book = FmBuildBook(s, "/bench/Big.book");
@@ -63,13 +67,15 @@ void ListBook(benchmark::State &state) {
   for (auto _ : state) {
     sampler.base = mallinfo2().uordblks;
     sampler.baseTable = sampler.TableBytes();
-    ClientCommand(CommandListUsageBook);
+    sampler.shown = 0;
+    ClientCommand(command);
     state.PauseTiming();
     for (uint32_t d : FmOpenDocuments(s)) FmClose(s, d);  // the output document
     left = sampler.Above();
     state.ResumeTiming();
   }
   state.counters["files"] = files;
+  state.counters["files_opened"] = (double)sampler.shown;
   state.counters["max_open_docs"] = (double)sampler.maxOpen;
   state.counters["peak_above_kb"] = sampler.peak / 1024.0;
   state.counters["left_kb"] = left / 1024.0;
@@ -77,6 +83,13 @@ void ListBook(benchmark::State &state) {
   FmSessionOnEvent(s, nullptr, nullptr);
   DisconnectInProcess(&h);
 }
-BENCHMARK(ListBook)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ListBook)
+    ->ArgNames({"files", "command"})
+    ->Args({50, CommandListUsageBook})
+    ->Args({500, CommandListUsageBook})
+    ->Args({50, CommandListUsageBookByName})
+    ->Args({500, CommandListUsageBookByName})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

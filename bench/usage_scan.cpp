@@ -1,10 +1,15 @@
 // CollectVariableFormatUsage on one document of 5,000 user variable formats
 // and 100,000 variables spread over 4,500 of them, through the whole path
-// (tools, wrappers, COM face, host), against its floor: the same sequence of
-// host calls (the wrapped host operations) made straight from the loop,
-// without any list work. For comparison, the same sequence made on the COM
-// face itself, below the wrappers.
+// (tools, wrappers, COM face, host), against its floors: the host calls of a
+// scan that reads every variable's format name (the wrapped host operations)
+// made straight from the loop, without any list work, and the same sequence
+// made on the COM face itself, below the wrappers. The scan reads each name
+// once, so it makes fewer calls than its floors. ScanAgainstComFace times the
+// scan and the COM-face sequence in turn, iteration by iteration, and prints
+// their ratio.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <string>
 
@@ -83,28 +88,64 @@ struct Face {
   }
 };
 
+// The scan's host calls made straight on the face: every variable's format
+// name read, as a scan that keeps nothing between variables would.
+void FaceSequence(Face &f) {
+  uint32_t doc = f.doc;
+  f.SetInt(0, 0, PropSessionDisplaying, 0);
+  int32_t saved = f.Int(0, doc, PropDocScanSetting);
+  f.SetInt(0, doc, PropDocScanSetting, 1);
+  for (uint32_t v = f.Id(0, doc, PropFirstVariable); v; v = f.Id(doc, v, PropNextVariable)) {
+    uint32_t format = f.Id(doc, v, PropVariableFormat);
+    if (f.Int(doc, format, PropVariableFormatIsSystem)) continue;
+    f.String(format);
+  }
+  for (uint32_t format = f.Id(0, doc, PropFirstVariableFormat); format;
+       format = f.Id(doc, format, PropNextVariableFormat)) {
+    if (f.Int(doc, format, PropVariableFormatIsSystem)) continue;
+    f.String(format);
+  }
+  f.SetInt(0, doc, PropDocScanSetting, saved);
+  f.SetInt(0, 0, PropSessionDisplaying, 1);
+  CallSlot<HostSlot::RedisplayDocument>(f.api, doc, &f.err);
+}
+
 void ComFaceCalls(benchmark::State &state) {
   InProcessHost h = ConnectInProcess();
   Face f = {FmHostObject(h.host), BuildDocument(h.session)};
-  uint32_t doc = f.doc;
+  for (auto _ : state) FaceSequence(f);
+  DisconnectInProcess(&h);
+}
+
+// Seconds of processor time this thread has used: on a machine shared with
+// other work, the wall clock also counts the time the thread waited.
+double ThreadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return (double)now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// The scan and the face sequence on the same document, one after the other
+// in every iteration, so that both meet the same state of the machine;
+// `ratio` is the scan's processor time over the sequence's.
+void ScanAgainstComFace(benchmark::State &state) {
+  InProcessHost h = ConnectInProcess();
+  Face f = {FmHostObject(h.host), BuildDocument(h.session)};
+  double face = 0, scan = 0;
   for (auto _ : state) {
-    f.SetInt(0, 0, PropSessionDisplaying, 0);
-    int32_t saved = f.Int(0, doc, PropDocScanSetting);
-    f.SetInt(0, doc, PropDocScanSetting, 1);
-    for (uint32_t v = f.Id(0, doc, PropFirstVariable); v; v = f.Id(doc, v, PropNextVariable)) {
-      uint32_t format = f.Id(doc, v, PropVariableFormat);
-      if (f.Int(doc, format, PropVariableFormatIsSystem)) continue;
-      f.String(format);
-    }
-    for (uint32_t format = f.Id(0, doc, PropFirstVariableFormat); format;
-         format = f.Id(doc, format, PropNextVariableFormat)) {
-      if (f.Int(doc, format, PropVariableFormatIsSystem)) continue;
-      f.String(format);
-    }
-    f.SetInt(0, doc, PropDocScanSetting, saved);
-    f.SetInt(0, 0, PropSessionDisplaying, 1);
-    CallSlot<HostSlot::RedisplayDocument>(f.api, doc, &f.err);
+    UsageLists lists = UsageListsNew();
+    double start = ThreadSeconds();
+    FaceSequence(f);
+    double middle = ThreadSeconds();
+    CollectVariableFormatUsage(f.doc, lists.used, lists.notUsed);
+    double end = ThreadSeconds();
+    UsageListsFree(&lists);
+    face += middle - start;
+    scan += end - middle;
   }
+  state.counters["face_ms"] = face * 1e3 / (double)state.iterations();
+  state.counters["scan_ms"] = scan * 1e3 / (double)state.iterations();
+  state.counters["ratio"] = face > 0 ? scan / face : 0;
   DisconnectInProcess(&h);
 }
 
@@ -142,5 +183,10 @@ void HostCallsFloor(benchmark::State &state) {
 BENCHMARK(ComFaceCalls)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(HostCallsFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(Scan)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ScanAgainstComFace)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -109,10 +109,55 @@ TEST_F(BookListing, ByName) {
             "[Heading2] Y\n"
             "[Body] two.fm\n"
             "[Body] \n");
-  EXPECT_EQ(log,
-            "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n"
-            "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n"
+  EXPECT_EQ(log,  // one walk, whatever the number of names
             "status 0 0: Examining: one.fm\nstatus 0 0: Examining: two.fm\nstatus 0 0: \n");
+}
+
+// Names used in several files, names that differ only in case, a file that
+// is missing, one that cannot be read, one listed twice, one in a group, and
+// one whose path is too long to give a file name (shown as "Untitled").
+TEST_F(Commands, ByNameListsEachUsedNameWithTheFilesThatUseItInWalkOrder) {
+  const std::string deep = "/n/" + std::string(4200, 'd') + ".fm";
+  FileOf("/n/a.fm", {"Title", "title", "Chapter", "Unused"}, {"Title", "Chapter", "Title"});
+  FileOf("/n/b.fm", {"title", "Chapter", "Part"}, {"title", "Part"});
+  FileOf("/n/c.fm", {"Part", "*Page Count"}, {"Part", "Page Count"});
+  FileOf(deep.c_str(), {"Chapter"}, {"Chapter"});
+  FmBuildFileText(s, "/n/bad.fm", "not a document\n");
+  Activate(BookOf("/n/N.book", {"/n/a.fm", "/n/gone.fm", "/n/b.fm", "Part/", "/n/c.fm",
+                                "/n/bad.fm", "end", deep.c_str(), "/n/a.fm"}));
+  EXPECT_EQ(Output(CommandListUsageBookByName),
+            "[Heading1] N.book\n"
+            "[Heading2] Chapter\n"
+            "[Body] a.fm\n"
+            "[Body] Untitled\n"
+            "[Body] a.fm\n"
+            "[Heading2] Part\n"
+            "[Body] b.fm\n"
+            "[Body] c.fm\n"
+            "[Heading2] Title\n"
+            "[Body] a.fm\n"
+            "[Body] a.fm\n"
+            "[Heading2] title\n"
+            "[Body] b.fm\n"
+            "[Body] \n");
+  EXPECT_EQ(OpenDocuments().size(), 1u);
+  // One walk: each file shown once, each one that cannot be opened or read
+  // reported once.
+  EXPECT_EQ(log,
+            "status 0 0: Examining: a.fm\n"
+            "console 0 0: Could not open file:\n"
+            "console 0 0: Z:\\n\\gone.fm\n"
+            "console 0 0: \n\n"
+            "status 0 0: Examining: gone.fm\n"
+            "status 0 0: Examining: b.fm\n"
+            "status 0 0: Examining: c.fm\n"
+            "console 0 0: Could not open file:\n"
+            "console 0 0: Z:\\n\\bad.fm\n"
+            "console 0 0: \n\n"
+            "status 0 0: Examining: bad.fm\n"
+            "status 0 0: Examining: \n"
+            "status 0 0: Examining: a.fm\n"
+            "status 0 0: \n");
 }
 
 TEST_F(Commands, TheBookWalkGoesThroughNestedContainersAndReportsWhatItCannotOpen) {

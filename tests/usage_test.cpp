@@ -1,5 +1,9 @@
 #include "tools/usage.h"
 
+#include <algorithm>
+#include <map>
+#include <sstream>
+
 #include "toolhost.h"
 
 namespace {
@@ -59,6 +63,17 @@ TEST_F(Usage, DocumentsMergeIntoTheSameLists) {
   EXPECT_EQ(NotUsed(), Strings{});
 }
 
+// A format's name is read once, however many variables use it; a system
+// format's name is never read.
+TEST_F(Usage, EachNameIsReadOnce) {
+  uint32_t doc = Doc(nullptr, {"A", "*Sys", "B", "C"}, {"A", "Sys", "A", "B", "Sys", "A", "B"});
+  FmHostRecordCalls(host, true);
+  Scan(doc);
+  EXPECT_EQ(Used(), (Strings{"A", "B"}));
+  EXPECT_EQ(NotUsed(), Strings{"C"});
+  EXPECT_EQ(FmHostCallCount(host, HostSlot::GetString::number), 3u);
+}
+
 TEST_F(Usage, TheScanRestoresWhatItChanged) {
   uint32_t doc = Doc(nullptr, {"A"}, {"A"});
   FmSetValue(s, 0, doc, FmPropDocScanSetting, FmIntValue(7));
@@ -107,6 +122,69 @@ TEST_F(Usage, ANameThatCannotBeListedIsReported) {
     reported += report;
   }
   EXPECT_GT(reported, 0);
+}
+
+// Runs the allocations out from the moment the status line shows `file`.
+struct FailFrom {
+  std::string file;
+  int allocations;
+  static void OnEvent(void *context, const FmEvent &e) {
+    FailFrom *f = static_cast<FailFrom *>(context);
+    if (e.type == EventStatusLine && *e.text == "Examining: " + f->file)
+      MemFailAfter(f->allocations);
+  }
+};
+
+// The by-name listing with memory running out at each point in turn from the
+// first file on: every file it lists under a name uses that name, what it
+// could not note is reported, and nothing leaks.
+TEST_F(Usage, ByNameWhenMemoryRunsOut) {
+  Utf8Console console;
+  uint32_t book = FmBuildBook(s, "/m/M.book");
+  const std::map<std::string, Strings> uses = {{"a.fm", {"X", "Y"}}, {"b.fm", {"Y"}}};
+  for (const auto &[file, names] : uses) {
+    std::string path = "/m/" + file;
+    FmBuildClose(s, Doc(path.c_str(), {"X", "Y", "Z"}, names));
+    FmBuildFile(s, book, 0, path.c_str());
+  }
+  const std::string complete =
+      "[Heading1] M.book\n[Heading2] X\n[Body] a.fm\n[Heading2] Y\n[Body] a.fm\n[Body] b.fm\n"
+      "[Body] \n";
+  FailFrom fail = {"a.fm", 0};
+  s->onEvent = FailFrom::OnEvent;
+  s->eventContext = &fail;
+  bool reported = false, completed = false;
+  for (; !completed && fail.allocations < 1000; fail.allocations++) {
+    s->console.clear();
+    ListVariableFormatUsageBookByName(book);
+    MemFailAfter(-1);
+    std::vector<uint32_t> open = OpenDocuments();
+    ASSERT_LE(open.size(), 1u);  // the output, when the host could make it
+    std::string output = open.empty() ? "" : Describe(open[0]);
+    if (!open.empty()) FmClose(s, open[0]);
+    completed = output == complete;
+    reported = reported ||
+               s->console.find("Couldn't allocate string list memory\n") != std::string::npos;
+    // Paragraph formats may be lost with the memory: the texts tell names
+    // from files.
+    std::istringstream lines(output);
+    std::string line, name;
+    while (std::getline(lines, line)) {
+      std::string text = line.substr(line.find("] ") + 2);
+      auto file = uses.find(text);
+      if (text == "X" || text == "Y" || text == "Z") {
+        name = text;
+      } else if (file != uses.end()) {
+        const Strings &names = file->second;
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+            << fail.allocations << "\n" << output;
+      } else {
+        EXPECT_TRUE(text == "" || text == "M.book") << fail.allocations << "\n" << output;
+      }
+    }
+  }
+  EXPECT_TRUE(reported);
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // Variable format usage listing.
 #include "tools/usage.h"
 
+#include <cstdlib>
+
 #include "runtime/hostapi.h"
 #include "tools/bookwalk.h"
 #include "tools/hostdoc.h"
 #include "tools/output.h"
 #include "tools/toolutil.h"
+#include "util/idlist.h"
 #include "util/idset.h"
 #include "util/indexedlist.h"
 #include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 
@@ -22,38 +26,44 @@ int AddName(IndexedList *list, const char *name) {
   return -1;
 }
 
-// `listed` holds the format ids whose name the used list holds already: a
-// later variable of one of them, and the format itself in the walk over the
-// formats, need no name lookup (the name is still read, as every one is). A
-// miss only costs a lookup, so a set that cannot grow stays as it is.
+// `settled` holds the format ids whose variables need no more host calls in
+// this scan: the system formats, and the formats whose name the used list
+// holds already. Their later variables, and the formats themselves in the
+// walk over the formats, are passed over without reading anything: no answer
+// could change the lists. A miss only costs the reads, so a set that cannot
+// grow stays as it is.
 void ScanVariables(uint32_t document, IndexedList *used, IndexedList *notUsed,
-                   IdSet *listed) {
+                   IdSet *settled) {
   for (uint32_t variable = HostGetId(0, document, PropFirstVariable); variable;
        variable = HostGetId(document, variable, PropNextVariable)) {
     uint32_t format = HostGetId(document, variable, PropVariableFormat);
-    if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
+    if (IdSetHas(settled, format)) continue;
+    if (HostGetInt(document, format, PropVariableFormatIsSystem)) {
+      IdSetAdd(settled, format);
+      continue;
+    }
     char *name = HostGetString(document, format, PropName);
-    if (name && !IdSetHas(listed, format)) {
+    if (name) {
       // A name stands in at most one list: one already used is in no other.
       bool inUsed = IndexedListHas(used, name);
       if (!inUsed) {
         inUsed = AddName(used, name) == 0;
         if (IndexedListHas(notUsed, name)) IndexedListRemove(notUsed, name);
       }
-      if (inUsed) IdSetAdd(listed, format);
+      if (inUsed) IdSetAdd(settled, format);
     }
     MemFree(name);
   }
 }
 
 void ScanFormats(uint32_t document, IndexedList *used, IndexedList *notUsed,
-                 const IdSet *listed) {
+                 const IdSet *settled) {
   for (uint32_t format = HostGetId(0, document, PropFirstVariableFormat); format;
        format = HostGetId(document, format, PropNextVariableFormat)) {
-    if (HostGetInt(document, format, PropVariableFormatIsSystem)) continue;
+    if (IdSetHas(settled, format) || HostGetInt(document, format, PropVariableFormatIsSystem))
+      continue;
     char *name = HostGetString(document, format, PropName);
-    if (name && !IdSetHas(listed, format) && !IndexedListHas(used, name) &&
-        !IndexedListHas(notUsed, name))
+    if (name && !IndexedListHas(used, name) && !IndexedListHas(notUsed, name))
       AddName(notUsed, name);
     MemFree(name);
   }
@@ -86,22 +96,96 @@ void SectionStep(uint32_t document, void *context) {
   UsageListsFree(&lists);
 }
 
-struct ByNameWalk {
-  uint32_t output;
-  const char *name;
+// ---- The by-name listing ------------------------------------------------------------------
+
+// A name some file uses, and the numbers (in ByNameWalk::files) of the files
+// that use it, in walk order.
+struct NameUses {
+  const char *name;  // the copy in ByNameWalk::names
+  IdList files;
 };
 
-// Names the file when it uses the format.
+// What the one walk of the by-name listing gathers. Names are numbered by
+// their position in `names`, which only grows; `uses` has an entry for each.
+struct ByNameWalk {
+  UsageLists scanned;  // the file at hand's lists, emptied for each file
+  StrList *names;      // every name some file uses, in the order first met
+  IndexedList index;   // over names
+  NameUses *uses;
+  uint32_t usesCapacity;
+  StrList *files;  // the file name of every file that uses a name, in walk order
+};
+
+// Makes room in `uses` for one more name: 0, or -1 when memory ran out.
+int ReserveNameUses(ByNameWalk *walk) {
+  if (StrListCount(walk->names) < walk->usesCapacity) return 0;
+  uint32_t capacity = walk->usesCapacity ? walk->usesCapacity * 2 : 16;
+  void *grown = capacity <= UINT32_MAX / sizeof(NameUses)
+                    ? MemRealloc(walk->uses, capacity * (uint32_t)sizeof(NameUses), 0)
+                    : nullptr;
+  if (!grown) return -1;
+  walk->uses = static_cast<NameUses *>(grown);
+  walk->usesCapacity = capacity;
+  return 0;
+}
+
+// Notes that file `file` uses the name; what memory does not allow is
+// reported on the console and left out.
+void NoteNameUse(ByNameWalk *walk, const char *name, uint32_t file) {
+  int at = IndexedListPosition(&walk->index, name);
+  if (at < 0) {
+    if (ReserveNameUses(walk) != 0 || IndexedListAdd(&walk->index, name) != 0) {
+      ReportListMemory();
+      return;
+    }
+    at = (int)StrListCount(walk->names) - 1;
+    walk->uses[at] = NameUses{StrListGet(walk->names, (uint32_t)at), {}};
+  }
+  if (IdListAppend(&walk->uses[at].files, file) != 0) ReportListMemory();
+}
+
+// Scans the file and notes it under every name it uses. The file's name is
+// asked for only when it uses one, as the listing shows no other.
 void ByNameStep(uint32_t document, void *context) {
   ByNameWalk *walk = static_cast<ByNameWalk *>(context);
-  UsageLists lists = UsageListsNew();
-  CollectVariableFormatUsage(document, lists.used, lists.notUsed);
-  if (StrListFind(lists.used, walk->name) >= 0) {
-    char *file = DocumentFileName(document);
-    WriteParagraph(walk->output, file, "Body");
-    MemFree(file);
+  UsageLists *lists = &walk->scanned;
+  StrListClear(&lists->used);
+  StrListClear(&lists->notUsed);
+  CollectVariableFormatUsage(document, lists->used, lists->notUsed);
+  uint32_t count = StrListCount(lists->used);
+  if (!count) return;
+  char *name = DocumentFileName(document);
+  uint32_t file = StrListCount(walk->files);
+  if (AppendName(walk->files, name ? name : "") == 0)
+    for (uint32_t i = 0; i < count; i++) NoteNameUse(walk, StrListGet(lists->used, i), file);
+  MemFree(name);
+}
+
+int CompareNameUses(const void *a, const void *b) {
+  return StrCompare(static_cast<const NameUses *>(a)->name,
+                    static_cast<const NameUses *>(b)->name);
+}
+
+// Each name in CompareNames order in "Heading2", the files that use it in
+// "Body" under it.
+void WriteNameUses(uint32_t output, ByNameWalk *walk) {
+  uint32_t count = StrListCount(walk->names);
+  if (count) qsort(walk->uses, count, sizeof(NameUses), CompareNameUses);
+  for (uint32_t i = 0; i < count; i++) {
+    WriteParagraph(output, walk->uses[i].name, "Heading2");
+    const IdList *files = &walk->uses[i].files;
+    for (uint32_t j = 0; j < files->count; j++)
+      WriteParagraph(output, StrListGet(walk->files, files->ids[j]), "Body");
   }
-  UsageListsFree(&lists);
+}
+
+void ByNameWalkFree(ByNameWalk *walk) {
+  for (uint32_t i = 0; i < StrListCount(walk->names); i++) IdListFree(&walk->uses[i].files);
+  MemFree(walk->uses);
+  UsageListsFree(&walk->scanned);
+  StrListFree(walk->names);
+  StrListFree(walk->files);
+  *walk = ByNameWalk{};
 }
 
 void WriteBookHeading(uint32_t output, uint32_t book) {
@@ -120,10 +204,10 @@ void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUs
     IndexedList usedList, notUsedList;
     IndexedListInit(&usedList, used);
     IndexedListInit(&notUsedList, notUsed);
-    IdSet listed = {};
-    ScanVariables(document, &usedList, &notUsedList, &listed);
-    ScanFormats(document, &usedList, &notUsedList, &listed);
-    IdSetFree(&listed);
+    IdSet settled = {};
+    ScanVariables(document, &usedList, &notUsedList, &settled);
+    ScanFormats(document, &usedList, &notUsedList, &settled);
+    IdSetFree(&settled);
     IndexedListRelease(&usedList);
     IndexedListRelease(&notUsedList);
     HostSetInt(0, document, PropDocScanSetting, scanSetting);
@@ -177,17 +261,20 @@ int ListVariableFormatUsageBookIndividual(uint32_t book) {
   return 1;
 }
 
+// One walk gathers, for every used name, the files that use it; the names
+// are the merged used list, each file is listed where its own scan finds
+// the name used.
 int ListVariableFormatUsageBookByName(uint32_t book) {
-  UsageLists lists = UsageListsNew();
-  WalkBookFiles(book, StatusExamining, UsageScanStep, &lists, ReadOnlyVisit, 0);
+  ByNameWalk walk = {};
+  walk.scanned = UsageListsNew();
+  walk.names = StrListNew(1, 1);
+  walk.files = StrListNew(1, 1);
+  IndexedListInit(&walk.index, walk.names);
+  WalkBookFiles(book, StatusExamining, ByNameStep, &walk, ReadOnlyVisit, 0);
+  IndexedListRelease(&walk.index);
   uint32_t output = OpenOutputDocument();
   WriteBookHeading(output, book);
-  uint32_t count = StrListCount(lists.used);
-  for (uint32_t i = 0; i < count; i++) {
-    ByNameWalk walk = {output, StrListGet(lists.used, i)};
-    WriteParagraph(output, walk.name, "Heading2");
-    WalkBookFiles(book, StatusExamining, ByNameStep, &walk, ReadOnlyVisit, 0);
-  }
-  UsageListsFree(&lists);
+  WriteNameUses(output, &walk);
+  ByNameWalkFree(&walk);
   return 1;
 }
