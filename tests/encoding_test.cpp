@@ -376,4 +376,15 @@ TEST_F(Encoding, ConsoleTextLeavesAsUtf8) {
   EXPECT_EQ(consoleSeen, "Could not open file:Gr\xC3\xB6\xC3\x9F" "e.fm\n\xC3\xA4");
 }
 
+// Without converter data FrameRoman text cannot be converted, but plain ASCII
+// needs no converter and must not be lost.
+TEST_F(Encoding, PlainAsciiReachesTheConsoleWithoutConverters) {
+  consoleSeen.clear();
+  ConsoleHandler = RecordingConsole;
+  IcuSetDataDirectory("/nonexistent");
+  ConsoleWrite("Could not open file:a.fm\n");
+  ConsoleHandler = nullptr;
+  EXPECT_EQ(consoleSeen, "Could not open file:a.fm\n");
+}
+
 }  // namespace
