@@ -47,6 +47,7 @@ enum MifErrorCode : int {
   MifNoString,            // the statement has no string value to set
   MifNotEncodable,        // text the file's version cannot hold
   MifBadNode,             // no such statement, or one already removed
+  MifBadValue,            // a statement whose value is not what its meaning needs
 };
 
 struct MifError {

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/mifsource.h"
 #include "host/value.h"
 
 struct FmSession;
@@ -67,6 +68,7 @@ struct FmDocData {
   std::vector<uint32_t> objects;  // every object made inside it
   std::unordered_map<std::string, uint32_t> variableFormatNames, paragraphFormatNames,
       tableFormatNames;
+  std::unique_ptr<FmMifSource> mif;  // a document read from MIF: the file and what it held
 };
 
 // One record for every kind: the fields after `name` are each carried by the
@@ -103,6 +105,7 @@ struct FmObject {
   int32_t commandNumber = 0;          // command
   std::vector<uint32_t> items;        // menu: its entries in order
   std::unique_ptr<FmDocData> data;    // document and book
+  uint32_t mifNode = 0;  // the statement a paragraph or table was read from (FmMifSource)
 };
 
 // The live object of an id; null for 0, a dead or an unknown id.
