@@ -81,12 +81,19 @@ std::string Quoted(const std::string &text) {
 }
 
 // A file component's path as a device-independent path relative to the
-// book's folder, when it is a local path.
+// book's folder, when it is a local path. A path that shares only the
+// drive with the book is written whole: relative, it would lose the drive.
 std::string DipOf(const std::string &path, const std::string &bookPath) {
   Path *file = PathFromPlatformString(path.c_str());
   Path *book = PathFromPlatformString(bookPath.c_str());
   char *dip = nullptr;
-  if (file && book && PathIsLocal(path.c_str())) PathToDip(file, book, &dip, nullptr);
+  if (file && book && PathIsLocal(path.c_str())) {
+    PathToDip(file, book, &dip, nullptr);
+    if (dip && StrPrefix(dip, "<r>")) {
+      dip = static_cast<char *>(MemFree(dip));
+      PathToDip(file, nullptr, &dip, nullptr);
+    }
+  }
   std::string result = dip ? dip : path;
   MemFree(dip);
   PathFree(file);
