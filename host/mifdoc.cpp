@@ -174,8 +174,10 @@ FmObject *Ensure(Reader &r, ParaState &ps) {
 uint32_t FormatNamed(Reader &r, const std::string &name, uint32_t node) {
   uint32_t format;
   if (!FmGetNamedObject(r.s, r.doc, FmKindVariableFormat, name.c_str(), &format)) return format;
-  if (FmAddVariableFormat(r.s, r.doc, name.c_str(), "", 0, &format))
-    return Fail(r, node, "a Variable with an empty format name"), 0;
+  if (FmAddVariableFormat(r.s, r.doc, name.c_str(), "", 0, &format)) {
+    Fail(r, node, "a Variable with an empty format name");
+    return 0;
+  }
   r.src->formats[format] = FmMifFormat{0, 0, 0, name, std::string()};
   return format;
 }

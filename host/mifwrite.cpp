@@ -1,8 +1,8 @@
 // The model to MIF: a document read from MIF gets only the statements its
 // changes touched edited in its tree; any other is made as a new MIF 2019
 // document, laid out by the tree's own edits.
+#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "host/mifdoc.h"
 #include "host/mifdocint.h"
@@ -338,8 +338,7 @@ void EditParagraphs(Editor &e) {
     if (now.content != entry.second.content || now.format != entry.second.format)
       RewriteParagraph(e, p, now, entry.second);
   }
-  std::vector<uint32_t> objects = e.d->data->objects;  // adopting adds no objects, but be plain
-  for (uint32_t id : objects) {
+  for (uint32_t id : e.d->data->objects) {
     FmObject *p = FmFind(e.s, id);
     if (p && p->type == ObjParagraph && !p->mifNode) InsertParagraph(e, p);
   }
