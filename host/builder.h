@@ -45,7 +45,8 @@ uint32_t FmBuildFile(FmSession *session, uint32_t book, uint32_t parent, const c
 void FmBuildClose(FmSession *session, uint32_t docOrBook);
 // Makes a document or book the active one, as the user's click would.
 void FmBuildActivate(FmSession *session, uint32_t docOrBook);
-// Puts a file in the host's disk as its text form (see host/fileformat.cpp).
+// Puts a file's bytes (a MIF document or book, or anything else) on the
+// host's disk.
 void FmBuildFileText(FmSession *session, const char *path, const std::string &contents);
 
 // The cell at a row and a column (from 0) of a table, a negative row

@@ -2,7 +2,10 @@
 // saving and closing them, and the pieces they are made of.
 #include <cassert>
 #include <cstdio>
+#include <filesystem>
 
+#include "host/mifbook.h"
+#include "host/mifdoc.h"
 #include "host/model.h"
 #include "host/paths.h"
 
@@ -67,26 +70,6 @@ uint32_t NewOpen(FmSession *s, FmObjectType type, const char *path) {
   d->name = path ? path : "";
   OpenListAppend(s, d);
   return id;
-}
-
-// Reads a file the table does not hold yet from the disk, when allowed.
-const std::string *ReadFromDisk(FmSession *s, const char *path) {
-  std::string native = FmPathToNative(path);
-  FILE *file = fopen(native.c_str(), "rb");
-  if (!file) return nullptr;
-  std::string contents;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) contents.append(buffer, n);
-  fclose(file);
-  FmStoreFile(s, path, contents);
-  return FmFindFile(s, path);
-}
-
-void WriteToDisk(const char *path, const std::string &contents) {
-  FILE *file = fopen(FmPathToNative(path).c_str(), "wb");
-  if (!file) return;
-  fwrite(contents.data(), 1, contents.size(), file);
-  fclose(file);
 }
 
 }  // namespace
@@ -287,11 +270,94 @@ void FmStoreFile(FmSession *s, const char *path, const std::string &contents) {
 
 const std::string *FmFindFile(FmSession *s, const char *path) {
   auto found = s->files.find(FmFoldPath(path));
-  if (found != s->files.end()) return &found->second;
-  return s->readDisk ? ReadFromDisk(s, path) : nullptr;
+  return found == s->files.end() ? nullptr : &found->second;
 }
 
-// Opening a file that is already open answers that document or book.
+bool FmReadNativeFile(const char *native, std::string *contents) {
+  contents->clear();
+  FILE *file = fopen(native, "rb");
+  if (!file) return false;
+  char buffer[1 << 16];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) contents->append(buffer, n);
+  bool complete = !ferror(file);
+  fclose(file);
+  return complete;
+}
+
+bool FmWriteNativeFile(const char *native, const std::string &contents) {
+  std::string temporary = std::string(native) + ".saving";
+  FILE *file = fopen(temporary.c_str(), "wb");
+  if (!file) return false;
+  bool written = fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+  written = fflush(file) == 0 && written;
+  written = fclose(file) == 0 && written;
+  std::error_code error;
+  if (written) std::filesystem::rename(temporary, native, error);
+  if (!written || error) {
+    remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Where a file's bytes are: the file table, else the real disk when the
+// session reads it. Disk files are not kept: a document holds its own bytes
+// while it is open, and no longer.
+enum FileWhere { FileNone, FileFound, FileUnreadable };
+
+FileWhere LoadFile(FmSession *s, const std::string &path, std::string *bytes) {
+  const std::string *stored = FmFindFile(s, path.c_str());
+  if (stored) {
+    *bytes = *stored;
+    return FileFound;
+  }
+  if (!s->readDisk) return FileNone;
+  std::string native = FmPathToNative(path.c_str());
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(native, error)) return FileNone;
+  return FmReadNativeFile(native.c_str(), bytes) ? FileFound : FileUnreadable;
+}
+
+// The MIF file a team saves beside a FrameMaker file: ch1.mif for ch1.fm;
+// "" for a path that is already one.
+std::string MifBeside(const std::string &path) {
+  size_t slash = path.find_last_of("\\/"), dot = path.find_last_of('.');
+  size_t stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                    ? path.size()
+                    : dot;
+  std::string beside = path.substr(0, stem) + ".mif";
+  return FmFoldPath(beside.c_str()) == FmFoldPath(path.c_str()) ? std::string() : beside;
+}
+
+// Why a file could not be read, in the words the runner prints.
+std::string OpenErrorWords(const std::string &path, const MifError &error, bool binaryBook) {
+  std::string name = FmPathBaseName(path);
+  if (error.code == MifBinary)
+    return name + " is a binary FrameMaker " + (binaryBook ? "book" : "document") +
+           "; save it as MIF (File > Save As, MIF format) and run again";
+  if (error.code == MifNotMif) return name + " is not a MIF file";
+  if (error.line) name += ":" + std::to_string(error.line);
+  return name + ": " + error.message;
+}
+
+// A file that is there but cannot be read is reported; a missing one is
+// only remembered, as asking for files that may be missing is common (an
+// output template, say).
+int OpenFailed(FmSession *s, int code, const std::string &words) {
+  s->openError = words;
+  if (code != FmErrNoFile) FmReport(s, EventOpenFailed, code, 0, 0, &s->openError);
+  return code;
+}
+
+}  // namespace
+
+// A file is a MIF document or book by its first statement, whatever its
+// name. A FrameMaker file that is not MIF is read from the .mif beside it
+// when there is one; the document keeps the name it was asked for, and
+// saves under that name go back to the file it was read from. Opening a
+// file that is already open answers that document or book.
 int FmOpen(FmSession *s, const char *path, uint32_t *out) {
   *out = 0;
   if (!path || !*path) return FmErrBadArgument;
@@ -300,13 +366,67 @@ int FmOpen(FmSession *s, const char *path, uint32_t *out) {
     *out = open->second;
     return FmOk;
   }
-  const std::string *contents = FmFindFile(s, path);
-  if (!contents) return FmErrNoFile;
-  return FmParse(s, path, *contents, out);
+  std::string from = path, bytes;
+  FileWhere where = LoadFile(s, from, &bytes);
+  bool book = false;
+  uint32_t version = 0;
+  MifError error;
+  if (where == FileFound) error = MifReadHeader(bytes, &book, &version);
+  if (where == FileNone || (where == FileFound && error.code != MifOk)) {
+    std::string beside = MifBeside(from), besideBytes;
+    FileWhere found = beside.empty() ? FileNone : LoadFile(s, beside, &besideBytes);
+    if (found != FileNone) {
+      from = beside;
+      where = found;
+      bytes.swap(besideBytes);
+      if (found == FileFound) error = MifReadHeader(bytes, &book, &version);
+    }
+  }
+  if (where == FileNone) return OpenFailed(s, FmErrNoFile, FmPathBaseName(from) + ": no such file");
+  if (where == FileUnreadable)
+    return OpenFailed(s, FmErrBadFile, FmPathBaseName(from) + ": cannot be read");
+  bool binaryBook = bytes.compare(0, 9, "<BookFile") == 0;
+  int result = FmErrBadFile;
+  if (error.code == MifOk)
+    result = book ? FmMifReadBook(s, path, std::move(bytes), out, &error)
+                  : FmMifReadDocument(s, path, std::move(bytes), out, &error);
+  if (result != FmOk) return OpenFailed(s, result, OpenErrorWords(from, error, binaryBook));
+  FmFindDoc(s, *out)->data->source = from;
+  return FmOk;
 }
 
-// Writes the document's current state under the path ("" is its own path);
-// a save under another path renames the document, as Save As does.
+const std::string &FmLastOpenError(FmSession *s) { return s->openError; }
+
+namespace {
+
+int AppendTo(void *context, const char *data, size_t size) {
+  static_cast<std::string *>(context)->append(data, size);
+  return 1;
+}
+
+// Saves go to the file table while the session does not write the disk, and
+// for files the table holds; otherwise to the disk, but never over a file
+// the document was not read from.
+int StoreSaved(FmSession *s, const FmObject *d, const std::string &file,
+               const std::string &bytes) {
+  if (!s->writeDisk || FmFindFile(s, file.c_str())) {
+    FmStoreFile(s, file.c_str(), bytes);
+    return FmOk;
+  }
+  std::string native = FmPathToNative(file.c_str());
+  std::error_code error;
+  if (FmFoldPath(file.c_str()) != FmFoldPath(d->data->source.c_str()) &&
+      std::filesystem::exists(native, error))
+    return FmErrNotAllowed;
+  return FmWriteNativeFile(native.c_str(), bytes) ? FmOk : FmErrCannotWrite;
+}
+
+}  // namespace
+
+// Writes the document's current state as MIF under the path ("" is its own
+// path); a save under another path renames the document, as Save As does.
+// A save that fails leaves the document as it was, modified, and is
+// reported.
 int FmSave(FmSession *s, uint32_t doc, const char *path, uint32_t *out) {
   *out = 0;
   FmObject *d = FmFindDoc(s, doc);
@@ -317,17 +437,26 @@ int FmSave(FmSession *s, uint32_t doc, const char *path, uint32_t *out) {
   std::string key = FmFoldPath(target.c_str());
   auto other = s->openByPath.find(key);
   if (other != s->openByPath.end() && other->second != doc) return FmErrNotAllowed;
-  if (key != FmFoldPath(d->name.c_str())) {
+  bool own = key == FmFoldPath(d->name.c_str());
+  std::string file = own && !d->data->source.empty() ? d->data->source : target;
+  assert(FmDocumentIsSound(s, doc));
+  std::string bytes;
+  int written = d->type == ObjBook ? FmMifWriteBook(s, doc, AppendTo, &bytes)
+                                   : FmMifWriteDocument(s, doc, AppendTo, &bytes);
+  int result = written ? StoreSaved(s, d, file, bytes) : FmErrBadDocument;
+  if (result != FmOk) {
+    std::string words = FmPathBaseName(file) + ": could not be written; the file is unchanged";
+    FmReport(s, EventSaveFailed, result, 0, doc, &words);
+    return result;
+  }
+  if (!own) {
     if (!d->name.empty()) s->openByPath.erase(FmFoldPath(d->name.c_str()));
     d->name = target;
     s->openByPath[key] = doc;
   }
-  assert(FmDocumentIsSound(s, doc));
-  std::string contents = FmSerialize(s, doc);
-  FmStoreFile(s, target.c_str(), contents);
-  if (s->writeDisk) WriteToDisk(target.c_str(), contents);
+  d->data->source = file;
   d->data->modified = false;
-  FmReport(s, EventSaved, 0, 0, doc, &d->name);
+  FmReport(s, EventSaved, 0, 0, doc, &file);
   *out = doc;
   return FmOk;
 }

@@ -311,37 +311,6 @@ Lexer MakeLexer(const MifFile *file, const char *b, uint32_t begin, uint32_t end
   return lx;
 }
 
-// The version of the first statement, <MIFFile 7.00> or <Book 9.00>.
-MifError ReadHeader(MifFile *file) {
-  const char *b = file->bytes.data();
-  uint32_t size = (uint32_t)file->bytes.size();
-  MifError error;
-  error.line = 1;
-  for (const char *binary : {"<MakerFile", "<BookFile", "<MakerDoc"}) {
-    if (file->bytes.compare(0, strlen(binary), binary) == 0) {
-      error.code = MifBinary;
-      error.message = "binary FrameMaker file";
-      return error;
-    }
-  }
-  uint32_t p = file->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  p = SkipTrivia(b, p, size);
-  if (p < size && b[p] == '<') {
-    std::string_view token = TokenAt(b, p, size);
-    uint32_t value = SkipBlanks(b, (uint32_t)(token.data() + token.size() - b), size);
-    file->book = token == "Book";
-    if (token == "MIFFile" || token == "Book")
-      file->version = MifVersionValue(std::string_view(b + value, WordEnd(b, value, size) - value));
-  }
-  if (file->version == 0) {
-    error.code = MifNotMif;
-    error.line = 1 + CountLineEnds(b, size, 0, p);
-    error.message = "not a MIF file";
-    return error;
-  }
-  return MifError();
-}
-
 const char *LineEndOf(const std::string &bytes) {
   size_t i = bytes.find_first_of("\r\n");
   if (i == std::string::npos || bytes[i] == '\n') return "\n";
@@ -783,12 +752,46 @@ void Enter(const MifFile *file, uint32_t node, Output *out, std::vector<Frame> *
 
 // ---- Reading ----------------------------------------------------------------------------------
 
+MifError MifReadHeader(std::string_view bytes, bool *book, uint32_t *version) {
+  const char *b = bytes.data();
+  uint32_t size = (uint32_t)std::min(bytes.size(), (size_t)0xFFFFFFFEu);
+  MifError error;
+  error.line = 1;
+  *book = false;
+  *version = 0;
+  for (std::string_view binary : {"<MakerFile", "<BookFile", "<MakerDoc"}) {
+    if (bytes.substr(0, binary.size()) == binary) {
+      error.code = MifBinary;
+      error.message = "binary FrameMaker file";
+      return error;
+    }
+  }
+  uint32_t p = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  p = SkipTrivia(b, p, size);
+  if (p < size && b[p] == '<') {
+    std::string_view token = TokenAt(b, p, size);
+    uint32_t value = SkipBlanks(b, (uint32_t)(token.data() + token.size() - b), size);
+    if (token == "MIFFile" || token == "Book") {
+      *book = token == "Book";
+      *version = MifVersionValue(std::string_view(b + value, WordEnd(b, value, size) - value));
+    }
+  }
+  if (*version == 0) {
+    *book = false;
+    error.code = MifNotMif;
+    error.line = 1 + CountLineEnds(b, size, 0, p);
+    error.message = "not a MIF file";
+    return error;
+  }
+  return MifError();
+}
+
 MifError MifRead(MifFile *file, std::string bytes, const char *const *kept, size_t keptCount) {
   *file = MifFile();
   file->bytes = std::move(bytes);
   SetKept(file, kept, keptCount);
   if (file->bytes.size() >= 0xFFFFFFFFu) return Failure(MifTooLarge, "file too large");
-  MifError error = ReadHeader(file);
+  MifError error = MifReadHeader(file->bytes, &file->book, &file->version);
   if (error.code != MifOk) return error;
   file->lineEnd = LineEndOf(file->bytes);
   uint32_t size = (uint32_t)file->bytes.size();

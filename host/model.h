@@ -107,6 +107,7 @@ enum FmError : int32_t {
   FmErrBadFile = -12,       // a file whose contents cannot be read
   FmErrReadOnly = -13,      // a property that cannot be written
   FmErrNotAllowed = -14,    // an operation this object does not support
+  FmErrCannotWrite = -15,   // a file the disk would not take
   FmErrInjected = -99,      // the default code of an injected host error
 };
 
@@ -214,22 +215,35 @@ bool FmIsModified(FmSession *session, uint32_t doc);  // changed since opened or
 // The names of a document's variable formats, system ones too, in its order.
 std::vector<std::string> FmVariableFormatNames(FmSession *session, uint32_t doc);
 // Opens the file at a path (answering the document or book already open
-// there): FmErrNoFile when the host's disk has none, FmErrBadFile when it
-// is not in the host's file form.
+// there). The file is a MIF document or book by its first statement; a
+// file that is not MIF is read from the .mif beside it when there is one
+// (ch1.mif for ch1.fm). FmErrNoFile when neither is on the host's disk,
+// FmErrBadFile when the file is not MIF or is broken; the words of the
+// failure are kept (FmLastOpenError) and reported.
 int FmOpen(FmSession *session, const char *path, uint32_t *out);
-// Writes a document or book to the host's disk under a path ("": its own),
-// which becomes its path; it is then unmodified.
+// "FILE:LINE: what", "ch1.fm is a binary FrameMaker document; ...", "a.txt
+// is not a MIF file", "x.mif: no such file"; "" before any failure.
+const std::string &FmLastOpenError(FmSession *session);
+// Writes a document or book as MIF under a path ("": its own, which is the
+// file it was read from), which becomes its path; it is then unmodified.
+// With the session writing the disk, the file goes to a temporary file
+// beside the target that then replaces it, never over a file the document
+// was not read from (FmErrNotAllowed); a failed write (FmErrCannotWrite)
+// leaves the file and the document as they were, and is reported.
 int FmSave(FmSession *session, uint32_t doc, const char *path, uint32_t *out);
 // Closes a document or book: its ids, and those of everything in it, are dead.
 int FmClose(FmSession *session, uint32_t doc);
-// The host's disk: files by path, compared as Windows compares them (FmFoldPath).
+// The host's disk: files by path, compared as Windows compares them
+// (FmFoldPath). Files tests store, and saves while the session does not
+// write the real disk; files read from the real disk are not kept.
 void FmStoreFile(FmSession *session, const char *path, const std::string &contents);
 const std::string *FmFindFile(FmSession *session, const char *path);  // null: none
 std::string FmFoldPath(const char *path);
-
-// The on-disk text form (host/fileformat.cpp).
-std::string FmSerialize(FmSession *session, uint32_t doc);
-int FmParse(FmSession *session, const char *path, const std::string &contents, uint32_t *out);
+// The real disk, by native path: a whole file read (false when it cannot be
+// read to its end), and a file written to a temporary file beside it that
+// then replaces it (false, and the file untouched, when that fails).
+bool FmReadNativeFile(const char *nativePath, std::string *contents);
+bool FmWriteNativeFile(const char *nativePath, const std::string &contents);
 
 // ---- Menus and commands --------------------------------------------------
 

@@ -65,6 +65,11 @@ struct FmDocData {
   FmTextRange selection = {};
   int32_t scanSetting = 0;
   std::string statusLine;         // books
+  // The file it was read from, which saves under its own name write back
+  // to: a chapter named ch1.fm may have been read from the ch1.mif beside
+  // it. Empty for a document or book made in the session.
+  std::string source;
+  std::string bookBytes;  // a book read from a file: the file as read, written back unchanged
   std::vector<uint32_t> objects;  // every object made inside it
   std::unordered_map<std::string, uint32_t> variableFormatNames, paragraphFormatNames,
       tableFormatNames;

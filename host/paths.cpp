@@ -22,3 +22,8 @@ std::string FmPathDirectory(const std::string &clientPath) {
   size_t end = clientPath.find_last_of("\\/");
   return end == std::string::npos ? std::string() : clientPath.substr(0, end);
 }
+
+std::string FmPathBaseName(const std::string &clientPath) {
+  size_t end = clientPath.find_last_of("\\/");
+  return end == std::string::npos ? clientPath : clientPath.substr(end + 1);
+}

@@ -8,3 +8,4 @@
 std::string FmPathToClient(const char *nativePath);          // Z:\... from /...
 std::string FmPathToNative(const char *clientPath);          // /... from Z:\...; others unchanged
 std::string FmPathDirectory(const std::string &clientPath);  // without the last component
+std::string FmPathBaseName(const std::string &clientPath);   // the last component

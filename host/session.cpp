@@ -2,7 +2,11 @@
 // answers alerts and list boxes and sees what the host shows.
 #include "host/session.h"
 
+#include <filesystem>
+
 #include "host/model.h"
+#include "host/paths.h"
+#include "util/icu.h"
 
 const char *const FmMainMenus[3] = {"!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"};
 
@@ -20,6 +24,13 @@ FmSession *FmSessionNew(const char *hostDirectory) {
   s->hostDirectory = hostDirectory ? hostDirectory : QUILLON_HOST_DIRECTORY;
   while (s->hostDirectory.size() > 1 && s->hostDirectory.back() == '/')
     s->hostDirectory.pop_back();  // shown without a trailing separator
+  // The editor's converters live in its folder, and ICU is pointed at them
+  // before any client starts; the host's own MIF text needs them too.
+  std::string icuData = s->hostDirectory + "/icu_data";
+  std::error_code error;
+  const char *current = IcuGetDataDirectory();
+  if ((!current || !*current) && std::filesystem::is_directory(icuData, error))
+    IcuSetDataDirectory(FmPathToClient(icuData.c_str()).c_str());
   for (const char *name : FmMainMenus) FmDefineMenu(s, name, name + 1, nullptr);
   for (int i = 1; i <= kSeparators; i++) {
     uint32_t id = FmNewObject(s, ObjSeparator, 0);

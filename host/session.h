@@ -28,14 +28,23 @@ struct FmChoiceRecord {
 };
 
 // Something the user would see, reported as it happens (alerts, list boxes,
-// status lines, console lines, files written); the runner prints them.
-enum FmEventType { EventAlert, EventChoice, EventStatusLine, EventConsole, EventSaved };
+// status lines, console lines, files written, files that could not be
+// opened or written); the runner prints them.
+enum FmEventType {
+  EventAlert,
+  EventChoice,
+  EventStatusLine,
+  EventConsole,
+  EventSaved,
+  EventOpenFailed,  // a file that is there but unreadable; kind: the host error; text: why
+  EventSaveFailed,  // kind: the host error; text: why, in words
+};
 
 struct FmEvent {
   FmEventType type;
   int32_t kind;  // alert kind; chosen index
   int32_t answer;
-  uint32_t object;  // the book of a status line, the document saved
+  uint32_t object;  // the book of a status line, the document saved or not saved
   const std::string *text;
 };
 
@@ -52,7 +61,8 @@ struct FmSession {
   std::unordered_map<std::string, std::string> files;      // folded path -> contents
   std::unordered_map<std::string, std::string> filePaths;  // folded path -> path as given
   bool readDisk = false;   // paths missing from the file table are read from disk
-  bool writeDisk = false;  // saves are also written to disk
+  bool writeDisk = false;  // saves of files not in the table go to disk
+  std::string openError;   // why the last open failed, in words
   std::unordered_map<std::string, uint32_t> menuNames, separatorNames, commandNames;
   std::unordered_map<int32_t, int32_t> notifications;  // code -> on
   // Scripted answers: a queue, then the default.
@@ -81,7 +91,7 @@ void FmSessionFree(FmSession *session);
 // ---- Settings -------------------------------------------------------------
 
 // Read: paths missing from the host's disk are read from the real one.
-// Write: every save is also written to the real disk.
+// Write: saves of files the host's disk does not hold go to the real disk.
 void FmSessionUseDisk(FmSession *session, bool read, bool write);
 // Everything the user would see is also reported to `fn` as it happens.
 void FmSessionOnEvent(FmSession *session, FmEventFn fn, void *context);

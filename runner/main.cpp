@@ -10,30 +10,38 @@
 
 #include "host/builder.h"
 #include "host/face.h"
+#include "host/mifdoc.h"
 #include "host/paths.h"
 #include "runner/samples.h"
+#include "util/encoding.h"
+#include "util/memstr.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: quillon-run [options] [document-or-book ...]\n"
+    "Usage: quillon-run [options] [FILE ...]\n"
     "\n"
     "Loads the Quillon plug-in library into the offline host (a stand-in for\n"
-    "the editor), opens the documents and books given, runs the commands named\n"
-    "with --run in order, and prints what a user would see: the menus the\n"
-    "plug-in installed, every alert and list box with the answer given, the\n"
-    "status-line progress of book walks, console lines, the files saved, and\n"
-    "every output document (paragraphs with their formats, tables as grids).\n"
+    "the editor), opens the files given, runs the commands named with --run in\n"
+    "order, and prints what a user would see: the menus the plug-in installed,\n"
+    "every alert and list box with the answer given, the status-line progress\n"
+    "of book walks, console lines, the files saved, and every output document\n"
+    "(paragraphs as \"[Format] text\" lines, tables as grids). Text is printed\n"
+    "as UTF-8 whatever the file's MIF version.\n"
     "\n"
-    "With no document or book, an embedded sample is used: the book\n"
-    "Manual.book (three chapters in a group and a loose appendix, with user and\n"
-    "system variable formats, some used and some only defined, names that\n"
-    "differ only in case), and the keep-list document keep.fm. The book is\n"
-    "the active book and its first chapter the active document.\n"
-    "\n"
-    "Documents and books are files in the host's own text form (see samples/).\n"
+    "Each FILE is a MIF document or book (File > Save As, MIF format),\n"
+    "recognised by its first statement whatever its name. A book names its\n"
+    "chapters as FrameMaker documents (ch1.fm); each is read from that file\n"
+    "when it is MIF, and otherwise from the MIF file saved beside it (ch1.mif).\n"
     "The first document given becomes the active document, the first book the\n"
-    "active book.\n"
+    "active book. A binary FrameMaker file must be saved as MIF first.\n"
+    "\n"
+    "With no FILE, an embedded sample is used: the book Manual.book (three\n"
+    "chapters in a group and a loose appendix, with user and system variable\n"
+    "formats, some used and some only defined, names that differ only in case,\n"
+    "a name with an accent, variables on a master page and in a table), and\n"
+    "the keep-list document keep.fm. The book is the active book and its first\n"
+    "chapter the active document.\n"
     "\n"
     "Options:\n"
     "  --plugin PATH   the plug-in library (default: the one this build made)\n"
@@ -47,16 +55,25 @@ const char kUsage[] =
     "  --choose N      pick item N (from 0) in every list box (default 0)\n"
     "  --cancel        cancel every list box\n"
     "  --no-menus      do not print the menus\n"
-    "  --write         write the documents the plug-in saves back to disk\n"
-    "                  (otherwise saves stay in the host's memory)\n"
+    "  --write         write changed files back: every document the plug-in\n"
+    "                  saves, and when the commands are done every document\n"
+    "                  still open with changes, goes back as MIF to the file it\n"
+    "                  was read from (through a temporary file beside it, so a\n"
+    "                  failure leaves the file as it was). Without --write\n"
+    "                  nothing on disk changes: saves stay in the host's memory.\n"
+    "  --out DIR       write the documents the commands create (listings,\n"
+    "                  reports, keep lists, rename tables) to DIR as MIF files,\n"
+    "                  one per document, named by the command's place in the run\n"
+    "                  and its name: 01-list-variable-format-usage.mif\n"
     "  --host-dir DIR  the editor's folder, holding icu_data and KWOutput.fm\n"
     "                  (default: the build folder)\n"
     "  --help          this text\n"
     "\n"
-    "Exit status: 0 when every command was delivered; 1 for bad options or\n"
-    "files; 2 when the library cannot be loaded or lacks F_ApiClientInit; 3\n"
-    "when F_ApiClientInit answers non-zero; 4 when a command is no menu label\n"
-    "and the plug-in has not asked for inter-client messages.\n";
+    "Exit status: 0 when every command was delivered; 1 for bad options or a\n"
+    "file that cannot be read (nothing is written then); 2 when the library\n"
+    "cannot be loaded or lacks F_ApiClientInit; 3 when F_ApiClientInit answers\n"
+    "non-zero; 4 when a command is no menu label and the plug-in has not asked\n"
+    "for inter-client messages; 5 when a file could not be written.\n";
 
 const char kSampleFolder[] = "/quillon-samples";
 
@@ -66,15 +83,23 @@ struct Options {
   std::vector<std::string> files, commands;
   int32_t alertAnswer = 0;
   int32_t choice = 0;
+  std::string out;  // --out: the folder for output documents
   bool menus = true;
   bool write = false;
 };
 
 // ---- What the user sees ---------------------------------------------------------
 
-std::string BaseName(const std::string &path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// Model text is in the process encoding; the terminal takes UTF-8.
+std::string Utf8(const std::string &text) {
+  for (unsigned char c : text) {
+    if (c < 0x80) continue;
+    char *converted = ProcessEncodingToUtf8(text.c_str());
+    std::string result = converted ? converted : text;
+    MemFree(converted);
+    return result;
+  }
+  return text;
 }
 
 std::string Indent(const std::string &text, const char *prefix) {
@@ -92,11 +117,12 @@ std::string Indent(const std::string &text, const char *prefix) {
 struct Screen {
   FmSession *session;
   std::string consoleLine;
+  bool saveFailed;
 };
 
 void FlushConsole(Screen *screen) {
   if (screen->consoleLine.empty()) return;
-  printf("  [console] %s\n", screen->consoleLine.c_str());
+  printf("  [console] %s\n", Utf8(screen->consoleLine).c_str());
   screen->consoleLine.clear();
 }
 
@@ -106,22 +132,22 @@ void ShowEvent(void *context, const FmEvent &e) {
   switch (e.type) {
     case EventAlert: {
       const char *kind = e.kind >= 1 && e.kind <= 3 ? kKinds[e.kind] : kKinds[0];
-      printf("  [%s]\n%s", kind, Indent(*e.text, "    | ").c_str());
+      printf("  [%s]\n%s", kind, Indent(Utf8(*e.text), "    | ").c_str());
       if (e.kind == FmAlertConfirm) printf("    -> %s\n", e.answer ? "Cancel" : "OK");
       break;
     }
     case EventChoice: {
       const FmChoiceRecord &c = FmChoices(screen->session).back();
-      printf("  [List] %s:", c.title.c_str());
-      for (size_t i = 0; i < c.items.size(); i++) printf(" %zu) %s", i, c.items[i].c_str());
+      printf("  [List] %s:", Utf8(c.title).c_str());
+      for (size_t i = 0; i < c.items.size(); i++) printf(" %zu) %s", i, Utf8(c.items[i]).c_str());
       if (e.answer)
         printf("\n    -> cancelled\n");
       else
-        printf("\n    -> %d) %s\n", e.kind, c.items[e.kind].c_str());
+        printf("\n    -> %d) %s\n", e.kind, Utf8(c.items[e.kind]).c_str());
       break;
     }
     case EventStatusLine:
-      printf("  [status] %s\n", e.text->empty() ? "(cleared)" : e.text->c_str());
+      printf("  [status] %s\n", e.text->empty() ? "(cleared)" : Utf8(*e.text).c_str());
       break;
     case EventConsole:
       for (char c : *e.text) {
@@ -133,6 +159,13 @@ void ShowEvent(void *context, const FmEvent &e) {
       break;
     case EventSaved:
       printf("  [saved] %s\n", e.text->c_str());
+      break;
+    case EventOpenFailed:
+      printf("  [cannot open] %s\n", e.text->c_str());
+      break;
+    case EventSaveFailed:
+      printf("  [not saved] %s\n", e.text->c_str());
+      screen->saveFailed = true;
       break;
   }
   fflush(stdout);
@@ -153,22 +186,78 @@ bool Contains(const std::vector<uint32_t> &list, uint32_t id) {
   return false;
 }
 
-// New documents are the command's output; documents it changed are named.
-void ShowResults(FmSession *s, const std::vector<uint32_t> &before,
-                 const std::vector<bool> &modifiedBefore) {
+// New documents are the command's output, and are answered; documents it
+// changed are named.
+std::vector<uint32_t> ShowResults(FmSession *s, const std::vector<uint32_t> &before,
+                                  const std::vector<bool> &modifiedBefore) {
+  std::vector<uint32_t> made;
   for (uint32_t d : FmOpenDocuments(s)) {
     std::string path = FmGetString(s, 0, d, FmPropName);
-    std::string name = path.empty() ? "Untitled" : BaseName(path);
+    std::string name = path.empty() ? "Untitled" : FmPathBaseName(path);
     if (!Contains(before, d)) {
       printf("  Output document %s:\n%s", name.c_str(),
-             Indent(FmDescribeDocument(s, d), "    ").c_str());
+             Indent(Utf8(FmDescribeDocument(s, d)), "    ").c_str());
+      made.push_back(d);
       continue;
     }
     for (size_t i = 0; i < before.size(); i++)
       if (before[i] == d && FmIsModified(s, d) && !modifiedBefore[i])
         printf("  Changed, not saved: %s\n%s", name.c_str(),
-               Indent(FmDescribeDocument(s, d), "    ").c_str());
+               Indent(Utf8(FmDescribeDocument(s, d)), "    ").c_str());
   }
+  return made;
+}
+
+// ---- Files written ------------------------------------------------------------------
+
+int AppendTo(void *context, const char *data, size_t size) {
+  static_cast<std::string *>(context)->append(data, size);
+  return 1;
+}
+
+// "01-list-variable-format-usage": the command's place in the run and its
+// name, in lower case with a dash for every run of other characters.
+std::string OutputName(int number, const std::string &command, size_t part) {
+  char prefix[16];
+  snprintf(prefix, sizeof prefix, "%02d-", number);
+  std::string name = prefix;
+  for (char c : command) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      name += c;
+    else if (c >= 'A' && c <= 'Z')
+      name += (char)(c - 'A' + 'a');
+    else if (name.back() != '-')
+      name += '-';
+  }
+  while (name.back() == '-') name.pop_back();
+  if (part > 0) name += "-" + std::to_string(part + 1);
+  return name + ".mif";
+}
+
+// Writes the documents a command made to the --out folder.
+bool WriteOutputs(FmSession *s, const std::string &folder, int number, const std::string &command,
+                  const std::vector<uint32_t> &made) {
+  bool ok = true;
+  for (size_t i = 0; i < made.size(); i++) {
+    std::string path = (std::filesystem::path(folder) / OutputName(number, command, i)).string();
+    std::string bytes;
+    bool written = FmMifWriteDocument(s, made[i], AppendTo, &bytes) &&
+                   FmWriteNativeFile(path.c_str(), bytes);
+    printf("  [%s] %s\n", written ? "written" : "not written", path.c_str());
+    ok = ok && written;
+  }
+  return ok;
+}
+
+// With --write, the documents still open with changes go back to their files.
+bool WriteBackChanged(FmSession *s) {
+  bool ok = true;
+  for (uint32_t d : FmOpenDocuments(s)) {
+    uint32_t saved;
+    if (FmIsModified(s, d) && !FmFindDoc(s, d)->data->source.empty())
+      ok = FmSave(s, d, "", &saved) == FmOk && ok;
+  }
+  return ok;
 }
 
 // ---- Commands ---------------------------------------------------------------------
@@ -183,22 +272,25 @@ int32_t CommandOfLabel(FmSession *s, std::string label) {
   return found >= 0 ? found : FmCommandOfLabel(s, bookMenu, label.c_str());
 }
 
-bool RunCommand(FmHost *host, Screen *screen, const std::string &command) {
+// Runs the command; 0, or the exit status its failure gives.
+int RunCommand(FmHost *host, Screen *screen, const Options &options, int number,
+               const std::string &command) {
   FmSession *s = FmHostSession(host);
   printf("\n== %s\n", command.c_str());
   std::vector<uint32_t> before = FmOpenDocuments(s);
   std::vector<bool> modified;
   for (uint32_t d : before) modified.push_back(FmIsModified(s, d));
-  int32_t number = CommandOfLabel(s, command);
-  HRESULT result = number >= 0 ? FmHostCommand(host, number) : FmHostMessage(host, command.c_str());
+  int32_t found = CommandOfLabel(s, command);
+  HRESULT result = found >= 0 ? FmHostCommand(host, found) : FmHostMessage(host, command.c_str());
   FlushConsole(screen);
   if (FAILED(result)) {
     fprintf(stderr, "quillon-run: \"%s\" is no menu label, and the plug-in takes no messages\n",
             command.c_str());
-    return false;
+    return 4;
   }
-  ShowResults(s, before, modified);
-  return true;
+  std::vector<uint32_t> made = ShowResults(s, before, modified);
+  if (!options.out.empty() && !WriteOutputs(s, options.out, number, command, made)) return 5;
+  return 0;
 }
 
 // ---- Documents --------------------------------------------------------------------
@@ -208,10 +300,9 @@ bool OpenGiven(FmSession *s, const std::string &path, uint32_t *out) {
   std::filesystem::path full = std::filesystem::absolute(path, error);
   std::string native = error ? path : full.lexically_normal().string();
   std::string client = FmPathToClient(native.c_str());
-  int hostError = FmOpen(s, client.c_str(), out);
-  if (hostError)
-    fprintf(stderr, "quillon-run: cannot open %s (host error %d)\n", path.c_str(), hostError);
-  return !hostError;
+  if (FmOpen(s, client.c_str(), out) == FmOk) return true;
+  fprintf(stderr, "quillon-run: %s\n", FmLastOpenError(s).c_str());
+  return false;
 }
 
 // The first document opened becomes the active document, the first book the
@@ -234,7 +325,10 @@ bool OpenFiles(FmSession *s, const Options &options) {
   for (const char *name : {"Manual.book", "ch1-intro.fm", "keep.fm"}) {
     uint32_t id;
     std::string client = FmPathToClient((std::string(kSampleFolder) + "/" + name).c_str());
-    if (FmOpen(s, client.c_str(), &id)) return false;
+    if (FmOpen(s, client.c_str(), &id)) {
+      fprintf(stderr, "quillon-run: sample %s\n", FmLastOpenError(s).c_str());
+      return false;
+    }
     Activate(s, id);
   }
   return true;
@@ -243,10 +337,10 @@ bool OpenFiles(FmSession *s, const Options &options) {
 void ShowSession(FmSession *s) {
   printf("Open:");
   for (uint32_t b : FmOpenBooks(s))
-    printf(" %s%s", BaseName(FmGetString(s, 0, b, FmPropName)).c_str(),
+    printf(" %s%s", FmPathBaseName(FmGetString(s, 0, b, FmPropName)).c_str(),
            b == FmActiveBook(s) ? " (active book)" : "");
   for (uint32_t d : FmOpenDocuments(s))
-    printf(" %s%s", BaseName(FmGetString(s, 0, d, FmPropName)).c_str(),
+    printf(" %s%s", FmPathBaseName(FmGetString(s, 0, d, FmPropName)).c_str(),
            d == FmActiveDocument(s) ? " (active document)" : "");
   printf("\n");
 }
@@ -285,6 +379,8 @@ int ParseOptions(int argc, char **argv, Options *o) {
       o->menus = false;
     } else if (a == "--write") {
       o->write = true;
+    } else if (a == "--out" && hasValue) {
+      o->out = argv[++i];
     } else if (a.compare(0, 2, "--") == 0) {
       fprintf(stderr, "quillon-run: unknown or incomplete option %s (see --help)\n", a.c_str());
       return 1;
@@ -297,8 +393,12 @@ int ParseOptions(int argc, char **argv, Options *o) {
 
 int Run(const Options &options) {
   FmSession *s = FmSessionNew(options.hostDirectory.c_str());
-  Screen screen{s, std::string()};
+  Screen screen{s, std::string(), false};
   FmSessionUseDisk(s, true, options.write);
+  if (!options.out.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.out, error);
+  }
   FmSetAlertDefault(s, options.alertAnswer);
   FmSetChoiceDefault(s, options.choice);
   if (!OpenFiles(s, options)) {
@@ -320,8 +420,13 @@ int Run(const Options &options) {
     ShowSession(s);
     FmHostInitialize(host, 1);
     if (options.menus) ShowMenus(s);
-    for (const std::string &command : options.commands)
-      if (!RunCommand(host, &screen, command)) status = 4;
+    int number = 0;
+    for (const std::string &command : options.commands) {
+      int failed = RunCommand(host, &screen, options, ++number, command);
+      if (failed && !status) status = failed;
+    }
+    if (options.write && !WriteBackChanged(s) && !status) status = 5;
+    if (screen.saveFailed && !status) status = 5;
   }
   FmHostFree(host);  // the plug-in's sink goes first: its code is in the library
   FmHostUnloadClient(&library);

@@ -1,13 +1,18 @@
 // The offline host's model: the editor-like behaviours the tools rely on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "host/builder.h"
 #include "host/model.h"
 #include "host/paths.h"
+#include "icu_setup.h"
 
 namespace {
 
 struct Host : ::testing::Test {
+  Host() { UseBuiltIcuData(); }  // MIF text goes through the editor's converters
   FmSession *s = FmSessionNew("/opt/editor");
   ~Host() override { FmSessionFree(s); }
 
@@ -332,32 +337,40 @@ TEST_F(Host, BookComponentTree) {
   EXPECT_EQ(FmSetValue(s, 0, book, FmPropStatusLine, FmStringValue("Examining: a.fm")), 0);
   EXPECT_EQ(Text(0, book, FmPropStatusLine), "Examining: a.fm");
   EXPECT_EQ(FmStatusLines(s).back(), "Examining: a.fm");
-  // Through the file form and back, relative to the book's folder.
+  // Through MIF and back, paths relative to the book's folder: containers
+  // come back as groups, and components that are neither files nor
+  // containers are not written.
   FmBuildClose(s, book);
   const std::string *file = FmFindFile(s, "Z:\\books\\b.book");
   ASSERT_NE(file, nullptr);
-  EXPECT_NE(file->find("file \"a.fm\""), std::string::npos);
+  EXPECT_EQ(file->compare(0, 12, "<Book 2019> "), 0);
+  EXPECT_NE(file->find(" <FileName `<c\\>a.fm'>\n"), std::string::npos);
   uint32_t opened;
   ASSERT_EQ(FmOpen(s, "Z:\\books\\b.book", &opened), 0);
   EXPECT_EQ(FmDescribeDocument(s, opened),
-            "512 Z:\\books\\a.fm\n2 Part\n  512 Z:\\books\\b.fm\n  64 Folder\n"
-            "    512 Z:\\books\\c.fm\n1024 notes\n");
+            "512 Z:\\books\\a.fm\n2 Part\n  512 Z:\\books\\b.fm\n  2 Folder\n"
+            "    512 Z:\\books\\c.fm\n");
+  // Written again, it is the same file.
+  uint32_t saved;
+  std::string before = *file;
+  ASSERT_EQ(FmSave(s, opened, "", &saved), 0);
+  EXPECT_EQ(*FmFindFile(s, "Z:\\books\\b.book"), before);
 }
 
-TEST_F(Host, FileFormRoundTripsTablesVariablesAndOddBytes) {
+TEST_F(Host, DocumentsRoundTripThroughMif) {
   uint32_t doc = FmBuildDocument(s, "/t.fm");
-  FmBuildVariableFormat(s, doc, "Odd \"\\\x01\xE9", "d\n");
-  FmBuildParagraph(s, doc, "Body", "x {Odd \"\\\x01\xE9} y");
-  uint32_t table = FmBuildTable(s, doc, "Format B", {{"Formats to Keep", "b"}, {"c"}, {"", "e"}});
-  FmSetValue(s, doc, table, FmPropNewTableOption, FmIntValue(3));
-  FmSetValue(s, doc, LastParagraph(doc), FmPropParagraphKeepFormat, FmIntValue(1));
+  FmBuildVariableFormat(s, doc, "Odd `quote' <a> \\ #", "d");
+  FmBuildParagraph(s, doc, "Body", "x {Odd `quote' <a> \\ #} y");
+  FmBuildTable(s, doc, "Format B", {{"Formats to Keep", "b"}, {"c"}, {"", "e"}});
   std::string before = FmDescribeDocument(s, doc);
-  std::string text = FmSerialize(s, doc);
   FmBuildClose(s, doc);
-  uint32_t opened;
+  std::string text = *FmFindFile(s, "Z:\\t.fm");
+  EXPECT_EQ(text.compare(0, 15, "<MIFFile 2019> "), 0);
+  uint32_t opened, saved;
   ASSERT_EQ(FmOpen(s, "Z:\\t.fm", &opened), 0);
   EXPECT_EQ(FmDescribeDocument(s, opened), before);
-  EXPECT_EQ(FmSerialize(s, opened), text);
+  ASSERT_EQ(FmSave(s, opened, "", &saved), 0);
+  EXPECT_EQ(*FmFindFile(s, "Z:\\t.fm"), text);
 }
 
 // The demo book and every file it names open from the disk.
@@ -365,41 +378,115 @@ TEST_F(Host, TheSampleBookOpens) {
   FmSessionUseDisk(s, true, false);
   std::string folder = FmPathToClient(QUILLON_SAMPLES_DIR);
   uint32_t book;
-  ASSERT_EQ(FmOpen(s, (folder + "\\Manual.book").c_str(), &book), 0);
+  ASSERT_EQ(FmOpen(s, (folder + "\\Manual.book").c_str(), &book), 0) << FmLastOpenError(s);
   int files = 0;
-  for (uint32_t c = Id(0, book, FmPropFirstComponent); c;) {
-    uint32_t doc;
-    if (FmGetInt(s, book, c, FmPropComponentType) == FmComponentFile) {
-      std::string name = Text(book, c, FmPropName);
-      EXPECT_EQ(FmOpen(s, name.c_str(), &doc), 0) << name;
-      files++;
-    }
-    uint32_t parent = Id(book, c, FmPropParentComponent);
-    uint32_t child = Id(book, c, FmPropFirstChildComponent);
-    c = child ? child : Id(book, c, FmPropNextComponent);
-    if (!c && parent) c = Id(book, parent, FmPropNextComponent);
+  std::vector<uint32_t> stack = {Id(0, book, FmPropFirstComponent)};
+  while (!stack.empty()) {
+    uint32_t c = stack.back(), doc;
+    stack.pop_back();
+    if (!c) continue;
+    stack.push_back(Id(book, c, FmPropNextComponent));
+    stack.push_back(Id(book, c, FmPropFirstChildComponent));
+    if (FmGetInt(s, book, c, FmPropComponentType) != FmComponentFile) continue;
+    std::string name = Text(book, c, FmPropName);
+    EXPECT_EQ(FmOpen(s, name.c_str(), &doc), 0) << name << ": " << FmLastOpenError(s);
+    files++;
   }
   EXPECT_EQ(files, 4);
   uint32_t keep;
-  EXPECT_EQ(FmOpen(s, (folder + "\\keep.fm").c_str(), &keep), 0);
+  EXPECT_EQ(FmOpen(s, (folder + "\\keep.fm").c_str(), &keep), 0) << FmLastOpenError(s);
+  // Nothing read from the disk is kept beside the open documents.
+  EXPECT_TRUE(s->files.empty());
 }
 
-TEST_F(Host, BrokenFilesOpenNothing) {
-  const char *broken[] = {
-      "not a document\n",
-      "quillon-document 1\nparagraph \"Body\" var \"Missing\"\n",
-      "quillon-document 1\nparagraph \"Body\" \"unterminated\n",
-      "quillon-document 1\ntable-format \"T\" 10pt\nparagraph \"Body\" table\ntable \"T\" 10pt\n",
-      "quillon-document 1\ncell\n",
-      "quillon-book 1\ngroup 2 \"open\"\n",
+// Files are told by their first statement; a FrameMaker file that is not
+// MIF is read from the .mif beside it, and keeps the name it was asked for.
+TEST_F(Host, OpeningFilesSaysWhyOneCannotBeRead) {
+  const std::string doc = "<MIFFile 2019>\n<VariableFormats <VariableFormat <VariableName `A'>>>\n";
+  FmStoreFile(s, "Z:\\d\\ch1.fm", std::string("<MakerFile 2019>\0\x01", 18));
+  FmStoreFile(s, "Z:\\d\\ch1.mif", doc);
+  FmStoreFile(s, "Z:\\d\\book.fm", "<Book 9.00>\n<BookComponent <FileName `<c\\>ch1.fm'>>\n");
+  FmStoreFile(s, "Z:\\d\\old.fm", std::string("<MakerFile 2019>\0\x01", 18));
+  FmStoreFile(s, "Z:\\d\\old.book", std::string("<BookFile 2019>\0\x01", 17));
+  FmStoreFile(s, "Z:\\d\\notes.txt", "notes\n");
+  FmStoreFile(s, "Z:\\d\\cut.mif", "<MIFFile 2019>\n\n<VariableFormats\n");
+  struct Case {
+    const char *path;
+    int result;
+    const char *words;
+  } cases[] = {
+      {"Z:\\d\\old.fm", FmErrBadFile,
+       "old.fm is a binary FrameMaker document; save it as MIF (File > Save As, MIF format) and "
+       "run again"},
+      {"Z:\\d\\old.book", FmErrBadFile,
+       "old.book is a binary FrameMaker book; save it as MIF (File > Save As, MIF format) and "
+       "run again"},
+      {"Z:\\d\\notes.txt", FmErrBadFile, "notes.txt is not a MIF file"},
+      {"Z:\\d\\cut.fm", FmErrBadFile,
+       "cut.mif:3: missing '>' at end of file (statement <VariableFormats> opened at line 3)"},
+      {"Z:\\d\\gone.fm", FmErrNoFile, "gone.fm: no such file"},
   };
-  for (const char *contents : broken) {
-    FmStoreFile(s, "Z:\\x", contents);
-    uint32_t doc;
-    EXPECT_EQ(FmOpen(s, "Z:\\x", &doc), FmErrBadFile) << contents;
-    EXPECT_TRUE(FmOpenDocuments(s).empty());
-    EXPECT_TRUE(FmOpenBooks(s).empty());
+  uint32_t id;
+  for (const Case &c : cases) {
+    EXPECT_EQ(FmOpen(s, c.path, &id), c.result) << c.path;
+    EXPECT_EQ(FmLastOpenError(s), c.words);
   }
+  ASSERT_EQ(FmOpen(s, "Z:\\d\\ch1.fm", &id), 0) << FmLastOpenError(s);
+  EXPECT_EQ(Text(0, id, FmPropName), "Z:\\d\\ch1.fm");
+  EXPECT_EQ(FmVariableFormatNames(s, id), std::vector<std::string>{"A"});
+  // Saved under its own name, it goes back to the file it was read from.
+  uint32_t saved;
+  uint32_t format;
+  FmBuildVariableFormat(s, id, "B", "b");
+  ASSERT_EQ(FmGetNamedObject(s, id, FmKindVariableFormat, "B", &format), 0);
+  ASSERT_EQ(FmSave(s, id, "Z:\\d\\ch1.fm", &saved), 0);
+  EXPECT_NE(FmFindFile(s, "Z:\\d\\ch1.mif")->find("`B'"), std::string::npos);
+  EXPECT_EQ(FmFindFile(s, "Z:\\d\\ch1.fm")->compare(0, 10, "<MakerFile"), 0);
+  uint32_t book;
+  ASSERT_EQ(FmOpen(s, "Z:\\d\\book.fm", &book), 0);
+  EXPECT_TRUE(FmIsBook(s, book));
+}
+
+// Saves to the real disk go through a temporary file beside the target; a
+// failed one leaves the file as it was and is reported; nothing is written
+// over a file that was not read.
+TEST_F(Host, SavesToDiskAreWholeOrNothing) {
+  std::string dir = testing::TempDir() + "quillon-host-saves";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string original = "<MIFFile 2019>\n<VariableFormats <VariableFormat <VariableName `A'>>>\n";
+  std::ofstream(dir + "/a.mif", std::ios::binary) << original;
+  std::ofstream(dir + "/other.mif", std::ios::binary) << original;
+  std::string events;
+  FmSessionOnEvent(s, [](void *c, const FmEvent &e) {
+    *static_cast<std::string *>(c) += std::to_string(e.type) + " " + *e.text + "\n";
+  }, &events);
+  FmSessionUseDisk(s, true, true);
+  uint32_t doc, saved;
+  ASSERT_EQ(FmOpen(s, FmPathToClient((dir + "/a.mif").c_str()).c_str(), &doc), 0);
+  EXPECT_TRUE(s->files.empty());  // the disk file is the document's, not the table's
+  FmBuildVariableFormat(s, doc, "B", "b");
+  FmMarkModified(s, doc);
+  // The temporary file cannot be made: the save fails, the file stays.
+  std::filesystem::create_directories(dir + "/a.mif.saving/x");
+  EXPECT_EQ(FmSave(s, doc, "", &saved), FmErrCannotWrite);
+  EXPECT_EQ(events, "6 a.mif: could not be written; the file is unchanged\n");
+  std::string contents;
+  ASSERT_TRUE(FmReadNativeFile((dir + "/a.mif").c_str(), &contents));
+  EXPECT_EQ(contents, original);
+  EXPECT_TRUE(FmIsModified(s, doc));
+  std::filesystem::remove_all(dir + "/a.mif.saving");
+  ASSERT_EQ(FmSave(s, doc, "", &saved), 0);
+  ASSERT_TRUE(FmReadNativeFile((dir + "/a.mif").c_str(), &contents));
+  EXPECT_NE(contents.find("`B'"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/a.mif.saving"));
+  // Save As over a file the document was not read from is refused.
+  EXPECT_EQ(FmSave(s, doc, FmPathToClient((dir + "/other.mif").c_str()).c_str(), &saved),
+            FmErrNotAllowed);
+  ASSERT_TRUE(FmReadNativeFile((dir + "/other.mif").c_str(), &contents));
+  EXPECT_EQ(contents, original);
+  FmSessionOnEvent(s, nullptr, nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Host, MenusCommandsAndSeparators) {

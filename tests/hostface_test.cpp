@@ -8,6 +8,7 @@
 
 #include "host/builder.h"
 #include "host/face.h"
+#include "icu_setup.h"
 #include "runtime/hostiface.h"
 
 namespace {
@@ -57,6 +58,7 @@ struct TestSink : IFrameMakerNotifications0 {
 };
 
 struct Face : ::testing::Test {
+  bool icu = (UseBuiltIcuData(), true);  // documents are saved as MIF, through the converters
   FmSession *s = FmSessionNew("/opt/editor");
   FmHost *host = FmHostNew(s);
   IUnknown *api = FmHostObject(host);

@@ -17,12 +17,12 @@ struct Commands : Plugin {
     log.clear();
     return id;
   }
-  // Reopens a file as the host has it on disk now.
+  // Reopens a file as the host has it on disk now, under another name.
   Strings FormatsOnDisk(const char *native) {
+    std::string check = Client(native) + ".check";
+    FmStoreFile(s, check.c_str(), *FmFindFile(s, Client(native).c_str()));
     uint32_t doc;
-    if (FmParse(s, ("Z:" + std::string(native) + ".check").c_str(),
-                *FmFindFile(s, Client(native).c_str()), &doc))
-      return {"unreadable"};
+    if (FmOpen(s, check.c_str(), &doc)) return {"unreadable"};
     Strings names = FormatNames(doc);
     FmClose(s, doc);
     return names;

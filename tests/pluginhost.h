@@ -48,7 +48,8 @@ struct Plugin : ::testing::Test {
 
   static void Record(void *context, const FmEvent &e) {
     std::string &log = static_cast<Plugin *>(context)->log;
-    static const char *const kTypes[] = {"alert", "choice", "status", "console", "saved"};
+    static const char *const kTypes[] = {"alert",   "choice", "status",     "console",
+                                         "saved",   "open failed", "save failed"};
     log += std::string(kTypes[e.type]) + " " + std::to_string(e.kind) + " " +
            std::to_string(e.answer) + ": " + *e.text + "\n";
   }
