@@ -153,6 +153,11 @@ void MifStringDecode(std::string_view raw, uint32_t version, std::string *text);
 // and earlier can hold only FrameRoman's characters. MifNotEncodable names
 // the first character that cannot be written.
 MifError MifStringEncode(std::string_view text, uint32_t version, std::string *raw);
+// FrameRoman text (FrameMaker's control codes below 0x20 kept as they are) to
+// UTF-8, and back; a character FrameRoman cannot hold becomes '?' and the
+// answer is 0. No converter is needed, unlike util's conversions.
+std::string MifFrameRomanToUtf8(std::string_view text);
+int MifUtf8ToFrameRoman(std::string_view text, std::string *out);
 // The same between a backquote and a straight quote.
 MifError MifQuote(std::string_view text, uint32_t version, std::string *quoted);
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "host/paths.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 #include "util/path.h"
 
 namespace {

@@ -541,7 +541,14 @@ void ReadDocument(Reader &r) {
 
 // ---- Shared with the writer ------------------------------------------------------------------
 
+// FrameRoman, the process encoding the plug-in sets, needs no converter: the
+// host's text stays whole where FrameMaker's converter data cannot be found.
 std::string FmMifToModel(const std::string &utf8) {
+  if (ProcessEncodingId() == EncodingFrameRoman) {
+    std::string text;
+    MifUtf8ToFrameRoman(utf8, &text);
+    return text;
+  }
   char *converted = Utf8ToProcessEncoding(utf8.c_str());
   std::string text = converted ? converted : "";
   MemFree(converted);
@@ -549,6 +556,7 @@ std::string FmMifToModel(const std::string &utf8) {
 }
 
 std::string FmMifToUtf8(const std::string &model) {
+  if (ProcessEncodingId() == EncodingFrameRoman) return MifFrameRomanToUtf8(model);
   char *converted = ProcessEncodingToUtf8(model.c_str());
   std::string text = converted ? converted : "";
   MemFree(converted);

@@ -159,6 +159,30 @@ MifError MifStringEncode(std::string_view text, uint32_t version, std::string *r
   return MifError();
 }
 
+std::string MifFrameRomanToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) AppendCodePoint(&out, FrameCodeToUnicode(c));
+  return out;
+}
+
+int MifUtf8ToFrameRoman(std::string_view text, std::string *out) {
+  std::string copy(text);  // the UTF-8 helpers read up to a terminator
+  int exact = 1;
+  out->clear();
+  for (const char *p = copy.c_str(), *end = p + copy.size(); p < end;) {
+    int n = (unsigned char)*p < 0x80 ? 1 : Utf8ValidSequenceLength(p);
+    int code = n == 1 ? (unsigned char)*p : n ? UnicodeToFrameRoman(Utf8Decode(p)) : -1;
+    if (code < 0) {
+      code = '?';
+      exact = 0;
+    }
+    out->push_back((char)code);
+    p += n ? n : 1;
+  }
+  return exact;
+}
+
 MifError MifQuote(std::string_view text, uint32_t version, std::string *quoted) {
   std::string inner;
   MifError error = MifStringEncode(text, version, &inner);

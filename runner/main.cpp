@@ -14,7 +14,8 @@
 #include "host/paths.h"
 #include "runner/samples.h"
 #include "util/encoding.h"
-#include "util/memstr.h"
+#include "util/memory.h"
+#include "util/str.h"
 
 namespace {
 

@@ -151,6 +151,7 @@ TEST_F(Commands, ByNameListsEachUsedNameWithTheFilesThatUseItInWalkOrder) {
             "status 0 0: Examining: gone.fm\n"
             "status 0 0: Examining: b.fm\n"
             "status 0 0: Examining: c.fm\n"
+            "open failed -12 0: bad.fm is not a MIF file\n"
             "console 0 0: Could not open file:\n"
             "console 0 0: Z:\\n\\bad.fm\n"
             "console 0 0: \n\n"
