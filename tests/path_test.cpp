@@ -202,11 +202,16 @@ TEST(PathDip, LoneLeadBytesFailWhereABackslashWouldPairWithThem) {
     EXPECT_EQ(DipToPlatformPath(("<h>" + lead + "<c>b").c_str(), out), -1) << c.encoding;
     EXPECT_EQ(DipToPlatformPath(("<c>" + lead + " <c>b").c_str(), out), 0) << c.encoding;
     EXPECT_EQ(out, lead + " \\b") << c.encoding;
-    Path *path = PathFromPlatformString(("C:\\" + lead + "<b").c_str());
-    char *dip = nullptr;
-    EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << c.encoding;  // "\<" would pair
-    EXPECT_EQ(dip, nullptr);
-    PathFree(path);
+    // "\<" would pair, and so would the "\" that the "/" after a component
+    // becomes; a last component may end in a lone lead byte.
+    for (const std::string &platform :
+         {"C:\\" + lead + "<b", "C:/" + lead + "/b", "/a/" + lead + "/..", "\\\\" + lead + "/b"}) {
+      Path *path = PathFromPlatformString(platform.c_str());
+      char *dip = nullptr;
+      EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << c.encoding << " " << platform;
+      EXPECT_EQ(dip, nullptr);
+      PathFree(path);
+    }
     for (const std::string &platform : {"C:\\x\\" + lead, "C:\\<" + lead}) {
       EXPECT_EQ(DipToPlatformPath(Dip(platform.c_str()).c_str(), out), 0) << c.encoding;
       EXPECT_EQ(out, platform) << c.encoding;  // the final separator goes
@@ -217,6 +222,17 @@ TEST(PathDip, LoneLeadBytesFailWhereABackslashWouldPairWithThem) {
   EXPECT_EQ(DipToPlatformPath("<c>\xA3<c>b", out), 0);
   EXPECT_STREQ(out, "\xA3\\b");
   SetEncoding("FrameRoman");
+}
+
+// "\\" with no host name after it has no device-independent spelling.
+TEST(PathDip, UncWithoutHostFails) {
+  for (const char *platform : {"\\\\", "\\\\\\x"}) {
+    Path *path = PathFromPlatformString(platform);
+    char *dip = nullptr;
+    EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << platform;
+    EXPECT_EQ(dip, nullptr);
+    PathFree(path);
+  }
 }
 
 TEST(PathDip, RequiresALocalDrivePathObject) {
@@ -430,7 +446,10 @@ TEST(PathObjects, BaseNameAndParent) {
 
   const Case parents[] = {{"C:\\docs\\a.fm", nullptr, "C:\\docs"}, {"C:\\docs\\", nullptr, "C:\\"},
                           {"\\x", nullptr, "\\"},                  {"C:\\", nullptr, nullptr},
-                          {"a.fm", nullptr, nullptr}};
+                          {"a.fm", nullptr, nullptr},
+                          // Ending in its root or in a ":", a path is its own top: no parent.
+                          {"\\\\srv", nullptr, "\\\\"}, {"\\\\", nullptr, nullptr},
+                          {"a:b:", nullptr, nullptr}, {"http:/", nullptr, nullptr}};
   for (const Case &c : parents) {
     Path *path = PathFromPlatformString(c.input);
     int error = 5;

@@ -429,46 +429,49 @@ int DipToPlatformPath(const char *dip, char *out) {
 
 // Appends the text of a component or host with every "<" escaped so that it
 // reads back; false when an escape would follow a lone lead byte, with which
-// it would pair.
-static bool EmitText(char *dip, uint32_t size, const char *p, uint32_t n) {
-  bool loneLead = false;
+// it would pair. *loneLead tells whether the text ends in such a byte.
+static bool EmitText(char *dip, uint32_t size, const char *p, uint32_t n, bool *loneLead) {
+  *loneLead = false;
   for (const char *end = p + n; p < end;) {
     uint32_t length = CharLength(p);
     if (*p == '<') {
-      if (loneLead) return false;
+      if (*loneLead) return false;
       StrAppendChar(dip, '\\', size);
     }
     StrAppendPart(dip, p, length, size);
-    loneLead = PairsWithBackslash(p, length);
+    *loneLead = PairsWithBackslash(p, length);
     p += length;
   }
   return true;
 }
 
 // Appends one component as "<c>" and its text; ".." is "<u>".
-static bool EmitComponent(char *dip, uint32_t size, const char *p, uint32_t n) {
+static bool EmitComponent(char *dip, uint32_t size, const char *p, uint32_t n, bool *loneLead) {
   if (n == 2 && p[0] == '.' && p[1] == '.') {
     StrAppendN(dip, "<u>", size);
+    *loneLead = false;
     return true;
   }
   StrAppendN(dip, "<c>", size);
-  return EmitText(dip, size, p, n);
+  return EmitText(dip, size, p, n, loneLead);
 }
 
 // Null when memory runs out or the text cannot be written so that it reads
-// back.
+// back: a separator read back after a text that ends in a lone lead byte
+// pairs with it, so such a text must be the last (a path written with "/"
+// holds them before its separators).
 static char *BuildDip(const char *s) {
   uint32_t size = 3 * StrLength(s) + 8;  // every byte costs at most three
   char *dip = static_cast<char *>(MemAlloc(size, 0));
   if (!dip) return nullptr;
   *dip = 0;
   const char *p = s;
-  bool ok = true;
+  bool ok = true, loneLead = false;  // the last text ends in a lone lead byte
   if (PathIsUnc(s)) {
     StrAppendN(dip, "<h>", size);
     p += 2;
     const char *end = NextSeparator(p);
-    ok = EmitText(dip, size, p, (uint32_t)(end - p));
+    ok = end > p && EmitText(dip, size, p, (uint32_t)(end - p), &loneLead);  // "<h>" needs a name
     p = end;
   } else if (HasDrive(s)) {
     StrAppendN(dip, "<v>", size);
@@ -481,7 +484,7 @@ static char *BuildDip(const char *s) {
     while (IsPathSeparator(*p)) p++;
     const char *end = NextSeparator(p);
     uint32_t n = (uint32_t)(end - p);
-    if (n && !(n == 1 && *p == '.')) ok = EmitComponent(dip, size, p, n);
+    if (n && !(n == 1 && *p == '.')) ok = !loneLead && EmitComponent(dip, size, p, n, &loneLead);
     p = end;
   }
   return ok ? dip : static_cast<char *>(MemFree(dip));
@@ -590,11 +593,13 @@ char *PathBaseName(const Path *path) {
   return StrDuplicate(PathIsRoot(buffer) ? "" : PathFileNamePart(buffer));
 }
 
+// A path with no last component to drop, one that ends in its root (also
+// the "\\" of UNC) or in a ":", has no parent: it would be its own.
 Path *PathParent(const Path *path, int *error) {
   if (error) *error = 0;
-  char buffer[PathBufferSize], directory[PathBufferSize];
+  char buffer[PathBufferSize], directory[PathBufferSize], name[PathBufferSize];
   if (!TrimmedCopy(path, buffer) || PathIsRoot(buffer)) return nullptr;
-  if (PathSplit(buffer, directory, nullptr) || !*directory) return nullptr;
+  if (PathSplit(buffer, directory, name) || !*directory || !*name) return nullptr;
   Path *parent = PathMake(directory, path->flags);
   if (!parent && error) *error = -1;
   return parent;
