@@ -6,8 +6,13 @@ CMAKE_WIN64 := cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLON_TESTS=ON -DQUILLON_BENCH=OFF
 CMAKE_ASAN := cmake -S . -B build/native-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON \
   -DQUILLON_BENCH=OFF
+# The fuzz targets, with clang's libFuzzer; `make fuzz` runs each for FUZZ_SECONDS.
+CMAKE_FUZZ := cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_TESTS=OFF \
+  -DQUILLON_BENCH=OFF
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win64 asan test demo clean
+.PHONY: all deps build native win64 asan fuzz-build fuzz test demo clean
 all: build
 
 deps:
@@ -27,9 +32,18 @@ asan: deps
 	@$(CMAKE_ASAN) >/dev/null
 	cmake --build build/native-asan -j$(JOBS)
 
-test: build asan
+fuzz-build: deps
+	@$(CMAKE_FUZZ) >/dev/null
+	cmake --build build/fuzz -j$(JOBS) --target quillon_fuzz
+
+fuzz: fuzz-build
+	@bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# The fuzz targets take part as regression tests: each runs its seeds once.
+test: build asan fuzz-build
 	cd build/native-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
+	cd build/fuzz/fuzz && ctest --output-on-failure -j$(JOBS)
 	cd build/win64 && ctest --output-on-failure -j$(JOBS)
 
 demo: build
