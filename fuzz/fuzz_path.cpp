@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   _putenv_s("DOCS", "\\\\server\\docs");
   _putenv_s("LONG", std::string(4000, 'x').c_str());
   _putenv_s("UP", "..\\..");
-  setenv("EMPTY", "", 1);
+  setenv("EMPTY", "", 1);  // set, but empty: _putenv_s would remove it, as on Windows
   return 0;
 }
 

@@ -45,6 +45,9 @@ TEST(PathResolve, Normalises) {
       {"http://h/a/../b", "C:\\docs", "http://h/a/../b"},
       {"x.fm", "http://h/docs", "http://h/docs/x.fm"},
       {"sub\\..\\x.fm", "http://h/docs/", "http://h/docs/x.fm"},
+      // A first component shaped like a drive keeps the "." that makes it none.
+      {".\\a:b\\x", nullptr, ".\\a:b\\x"},
+      {"y\\..\\a:b", nullptr, ".\\a:b"},
   };
   for (const Case &c : cases) {
     int result;
@@ -224,9 +227,10 @@ TEST(PathDip, LoneLeadBytesFailWhereABackslashWouldPairWithThem) {
   SetEncoding("FrameRoman");
 }
 
-// "\\" with no host name after it has no device-independent spelling.
-TEST(PathDip, UncWithoutHostFails) {
-  for (const char *platform : {"\\\\", "\\\\\\x"}) {
+// "\\" with no host name after it has no device-independent spelling, nor
+// has a relative path whose first component reads back as a drive.
+TEST(PathDip, PathsThatWouldReadBackAsOthersFail) {
+  for (const char *platform : {"\\\\", "\\\\\\x", ".\\a:b", ".\\.\\c:\\x"}) {
     Path *path = PathFromPlatformString(platform);
     char *dip = nullptr;
     EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << platform;

@@ -174,7 +174,11 @@ static int Normalise(const char *s, char *out) {
     if (up && o > root && !EndsInUp(out, o, root)) {
       o = RemoveLastComponent(out, o, root);
     } else if (!dot && !(up && root > 0)) {
-      if (o + n + followed >= PathBufferSize) return -1;
+      // A relative path's first component that looks like a drive ("a:b")
+      // would read as one: a "." stays before it.
+      uint32_t dotted = o == 0 && HasDrive(p) ? 2 : 0;
+      if (o + dotted + n + followed >= PathBufferSize) return -1;
+      if (dotted) out[o++] = '.', out[o++] = separator;
       memcpy(out + o, p, n);
       o += n;
       if (followed) out[o++] = separator;
@@ -484,7 +488,10 @@ static char *BuildDip(const char *s) {
     while (IsPathSeparator(*p)) p++;
     const char *end = NextSeparator(p);
     uint32_t n = (uint32_t)(end - p);
-    if (n && !(n == 1 && *p == '.')) ok = !loneLead && EmitComponent(dip, size, p, n, &loneLead);
+    // A relative path's first component that looks like a drive would read
+    // back as one.
+    if (n && !(n == 1 && *p == '.'))
+      ok = !loneLead && !(!*dip && HasDrive(p)) && EmitComponent(dip, size, p, n, &loneLead);
     p = end;
   }
   return ok ? dip : static_cast<char *>(MemFree(dip));
