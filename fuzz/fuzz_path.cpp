@@ -57,7 +57,7 @@ void CheckDipReadsBack(const Path *path) {
       Fail("PathToDip: does not read back", path->platform, dip);
     Path *again = PathFromPlatformString(platform.data());
     char *dip2 = nullptr;
-    if (again && PathToDip(again, nullptr, &dip2, nullptr) == 0 && strcmp(dip, dip2) != 0)
+    if (!again || PathToDip(again, nullptr, &dip2, nullptr) != 0 || strcmp(dip, dip2) != 0)
       Fail("PathToDip: reads back as another path", dip, dip2);
     MemFree(dip2);
     PathFree(again);
