@@ -228,9 +228,11 @@ TEST(PathDip, LoneLeadBytesFailWhereABackslashWouldPairWithThem) {
 }
 
 // "\\" with no host name after it has no device-independent spelling, nor
-// has a relative path whose first component reads back as a drive.
-TEST(PathDip, PathsThatWouldReadBackAsOthersFail) {
-  for (const char *platform : {"\\\\", "\\\\\\x", ".\\a:b", ".\\.\\c:\\x"}) {
+// has a relative path whose first component reads back as a drive, nor ".."
+// right after a root or a host.
+TEST(PathDip, PathsThatWouldNotReadBackFail) {
+  for (const char *platform :
+       {"\\\\", "\\\\\\x", ".\\a:b", ".\\.\\c:\\x", "\\..\\x", "\\\\h\\..\\x"}) {
     Path *path = PathFromPlatformString(platform);
     char *dip = nullptr;
     EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << platform;

@@ -463,7 +463,8 @@ static bool EmitComponent(char *dip, uint32_t size, const char *p, uint32_t n, b
 // Null when memory runs out or the text cannot be written so that it reads
 // back: a separator read back after a text that ends in a lone lead byte
 // pairs with it, so such a text must be the last (a path written with "/"
-// holds them before its separators).
+// holds them before its separators); the first component of a relative path
+// must not look like a drive; and ".." cannot follow a root or a host.
 static char *BuildDip(const char *s) {
   uint32_t size = 3 * StrLength(s) + 8;  // every byte costs at most three
   char *dip = static_cast<char *>(MemAlloc(size, 0));
@@ -484,14 +485,17 @@ static char *BuildDip(const char *s) {
   } else if (IsPathSeparator(*p)) {
     StrAppendN(dip, "<r>", size);
   }
+  bool top = *dip && !HasDrive(s);  // after a root or a host, before any component
   while (*p && ok) {
     while (IsPathSeparator(*p)) p++;
     const char *end = NextSeparator(p);
     uint32_t n = (uint32_t)(end - p);
-    // A relative path's first component that looks like a drive would read
-    // back as one.
-    if (n && !(n == 1 && *p == '.'))
-      ok = !loneLead && !(!*dip && HasDrive(p)) && EmitComponent(dip, size, p, n, &loneLead);
+    bool up = n == 2 && p[0] == '.' && p[1] == '.';
+    if (n && !(n == 1 && *p == '.')) {
+      ok = !loneLead && !(!*dip && HasDrive(p)) && !(up && top) &&
+           EmitComponent(dip, size, p, n, &loneLead);
+      top = false;
+    }
     p = end;
   }
   return ok ? dip : static_cast<char *>(MemFree(dip));
