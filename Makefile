@@ -9,8 +9,13 @@ CMAKE_WIN64 := cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLON_TESTS=ON -DQUILLON_BENCH=OFF
 CMAKE_ASAN := cmake -S . -B build/native-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON \
   -DQUILLON_BENCH=OFF
+# The fuzz targets, with clang's libFuzzer; `make fuzz` runs each for FUZZ_SECONDS.
+CMAKE_FUZZ := cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_TESTS=OFF \
+  -DQUILLON_BENCH=OFF
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win64 asan test demo clean
+.PHONY: all deps build native win64 asan fuzz-build fuzz test demo clean
 all: build
 
 deps:
@@ -30,15 +35,24 @@ asan: deps
 	@$(CMAKE_ASAN) >/dev/null
 	cmake --build build/native-asan -j$(JOBS)
 
-# Builds the suites and what they load, nothing more: under sanitizers, and
-# for Windows to run under Wine.
-test: deps
+fuzz-build: deps
+	@$(CMAKE_FUZZ) >/dev/null
+	cmake --build build/fuzz -j$(JOBS) --target quillon_fuzz
+
+fuzz: fuzz-build
+	@bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# Builds the suites and what they load, nothing more: under sanitizers, for
+# Windows to run under Wine, and the fuzz targets, which run their seeds once
+# as regression tests.
+test: fuzz-build
 	@$(CMAKE_ASAN) >/dev/null
 	cmake --build build/native-asan -j$(JOBS) --target quillon_tests
 	@$(CMAKE_WIN64) >/dev/null
 	cmake --build build/win64 -j$(JOBS) --target quillon_tests
 	cd build/native-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS)
+	cd build/fuzz/fuzz && ctest --output-on-failure -j$(JOBS)
 	cd build/win64 && ctest --output-on-failure -j$(JOBS)
 
 # Builds what the demo runs: the plug-in and the runner.

@@ -19,6 +19,7 @@ declare -A allowed=(
   [cmake]="util platform"
   [tests]="*"
   [bench]="*"
+  [fuzz]="*"
 )
 
 check() {

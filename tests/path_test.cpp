@@ -47,6 +47,9 @@ TEST(PathResolve, Normalises) {
       {"http://h/a/../b", "C:\\docs", "http://h/a/../b"},
       {"x.fm", "http://h/docs", "http://h/docs/x.fm"},
       {"sub\\..\\x.fm", "http://h/docs/", "http://h/docs/x.fm"},
+      // A first component shaped like a drive keeps the "." that makes it none.
+      {".\\a:b\\x", nullptr, ".\\a:b\\x"},
+      {"y\\..\\a:b", nullptr, ".\\a:b"},
   };
   for (const Case &c : cases) {
     int result;
@@ -204,11 +207,16 @@ TEST(PathDip, LoneLeadBytesFailWhereABackslashWouldPairWithThem) {
     EXPECT_EQ(DipToPlatformPath(("<h>" + lead + "<c>b").c_str(), out), -1) << c.encoding;
     EXPECT_EQ(DipToPlatformPath(("<c>" + lead + " <c>b").c_str(), out), 0) << c.encoding;
     EXPECT_EQ(out, lead + " \\b") << c.encoding;
-    Path *path = PathFromPlatformString(("C:\\" + lead + "<b").c_str());
-    char *dip = nullptr;
-    EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << c.encoding;  // "\<" would pair
-    EXPECT_EQ(dip, nullptr);
-    PathFree(path);
+    // "\<" would pair, and so would the "\" that the "/" after a component
+    // becomes; a last component may end in a lone lead byte.
+    for (const std::string &platform :
+         {"C:\\" + lead + "<b", "C:/" + lead + "/b", "/a/" + lead + "/..", "\\\\" + lead + "/b"}) {
+      Path *path = PathFromPlatformString(platform.c_str());
+      char *dip = nullptr;
+      EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << c.encoding << " " << platform;
+      EXPECT_EQ(dip, nullptr);
+      PathFree(path);
+    }
     for (const std::string &platform : {"C:\\x\\" + lead, "C:\\<" + lead}) {
       EXPECT_EQ(DipToPlatformPath(Dip(platform.c_str()).c_str(), out), 0) << c.encoding;
       EXPECT_EQ(out, platform) << c.encoding;  // the final separator goes
@@ -219,6 +227,20 @@ TEST(PathDip, LoneLeadBytesFailWhereABackslashWouldPairWithThem) {
   EXPECT_EQ(DipToPlatformPath("<c>\xA3<c>b", out), 0);
   EXPECT_STREQ(out, "\xA3\\b");
   SetEncoding("FrameRoman");
+}
+
+// "\\" with no host name after it has no device-independent spelling, nor
+// has a relative path whose first component reads back as a drive, nor ".."
+// right after a root or a host.
+TEST(PathDip, PathsThatWouldNotReadBackFail) {
+  for (const char *platform :
+       {"\\\\", "\\\\\\x", ".\\a:b", ".\\.\\c:\\x", "\\..\\x", "\\\\h\\..\\x"}) {
+    Path *path = PathFromPlatformString(platform);
+    char *dip = nullptr;
+    EXPECT_EQ(PathToDip(path, nullptr, &dip, nullptr), -1) << platform;
+    EXPECT_EQ(dip, nullptr);
+    PathFree(path);
+  }
 }
 
 TEST(PathDip, RequiresALocalDrivePathObject) {
@@ -432,7 +454,10 @@ TEST(PathObjects, BaseNameAndParent) {
 
   const Case parents[] = {{"C:\\docs\\a.fm", nullptr, "C:\\docs"}, {"C:\\docs\\", nullptr, "C:\\"},
                           {"\\x", nullptr, "\\"},                  {"C:\\", nullptr, nullptr},
-                          {"a.fm", nullptr, nullptr}};
+                          {"a.fm", nullptr, nullptr},
+                          // Ending in its root or in a ":", a path is its own top: no parent.
+                          {"\\\\srv", nullptr, "\\\\"}, {"\\\\", nullptr, nullptr},
+                          {"a:b:", nullptr, nullptr}, {"http:/", nullptr, nullptr}};
   for (const Case &c : parents) {
     Path *path = PathFromPlatformString(c.input);
     int error = 5;

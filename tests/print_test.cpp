@@ -66,6 +66,10 @@ TEST(Print, CutsBetweenCharacters) {
   SetEncoding("JISX0208.ShiftJIS");
   EXPECT_EQ(N(3, &count, "a\x82\xA0"), "a");
   EXPECT_EQ(count, 1);
+  // The text ends at the cut: what follows does not fill the room that the
+  // character left.
+  EXPECT_EQ(N(4, &count, "%s|%s", "ab\x82\xA0", "c"), "ab");
+  EXPECT_EQ(count, 2);
   SetEncoding("FrameRoman");
 }
 

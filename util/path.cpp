@@ -176,7 +176,11 @@ static int Normalise(const char *s, char *out) {
     if (up && o > root && !EndsInUp(out, o, root)) {
       o = RemoveLastComponent(out, o, root);
     } else if (!dot && !(up && root > 0)) {
-      if (o + n + followed >= PathBufferSize) return -1;
+      // A relative path's first component that looks like a drive ("a:b")
+      // would read as one: a "." stays before it.
+      uint32_t dotted = o == 0 && HasDrive(p) ? 2 : 0;
+      if (o + dotted + n + followed >= PathBufferSize) return -1;
+      if (dotted) out[o++] = '.', out[o++] = separator;
       memcpy(out + o, p, n);
       o += n;
       if (followed) out[o++] = separator;
@@ -431,46 +435,50 @@ int DipToPlatformPath(const char *dip, char *out) {
 
 // Appends the text of a component or host with every "<" escaped so that it
 // reads back; false when an escape would follow a lone lead byte, with which
-// it would pair.
-static bool EmitText(char *dip, uint32_t size, const char *p, uint32_t n) {
-  bool loneLead = false;
+// it would pair. *loneLead tells whether the text ends in such a byte.
+static bool EmitText(char *dip, uint32_t size, const char *p, uint32_t n, bool *loneLead) {
+  *loneLead = false;
   for (const char *end = p + n; p < end;) {
     uint32_t length = CharLength(p);
     if (*p == '<') {
-      if (loneLead) return false;
+      if (*loneLead) return false;
       StrAppendChar(dip, '\\', size);
     }
     StrAppendPart(dip, p, length, size);
-    loneLead = PairsWithBackslash(p, length);
+    *loneLead = PairsWithBackslash(p, length);
     p += length;
   }
   return true;
 }
 
 // Appends one component as "<c>" and its text; ".." is "<u>".
-static bool EmitComponent(char *dip, uint32_t size, const char *p, uint32_t n) {
+static bool EmitComponent(char *dip, uint32_t size, const char *p, uint32_t n, bool *loneLead) {
   if (n == 2 && p[0] == '.' && p[1] == '.') {
     StrAppendN(dip, "<u>", size);
+    *loneLead = false;
     return true;
   }
   StrAppendN(dip, "<c>", size);
-  return EmitText(dip, size, p, n);
+  return EmitText(dip, size, p, n, loneLead);
 }
 
 // Null when memory runs out or the text cannot be written so that it reads
-// back.
+// back: a separator read back after a text that ends in a lone lead byte
+// pairs with it, so such a text must be the last (a path written with "/"
+// holds them before its separators); the first component of a relative path
+// must not look like a drive; and ".." cannot follow a root or a host.
 static char *BuildDip(const char *s) {
   uint32_t size = 3 * StrLength(s) + 8;  // every byte costs at most three
   char *dip = static_cast<char *>(MemAlloc(size, 0));
   if (!dip) return nullptr;
   *dip = 0;
   const char *p = s;
-  bool ok = true;
+  bool ok = true, loneLead = false;  // the last text ends in a lone lead byte
   if (PathIsUnc(s)) {
     StrAppendN(dip, "<h>", size);
     p += 2;
     const char *end = NextSeparator(p);
-    ok = EmitText(dip, size, p, (uint32_t)(end - p));
+    ok = end > p && EmitText(dip, size, p, (uint32_t)(end - p), &loneLead);  // "<h>" needs a name
     p = end;
   } else if (HasDrive(s)) {
     StrAppendN(dip, "<v>", size);
@@ -479,11 +487,17 @@ static char *BuildDip(const char *s) {
   } else if (IsPathSeparator(*p)) {
     StrAppendN(dip, "<r>", size);
   }
+  bool top = *dip && !HasDrive(s);  // after a root or a host, before any component
   while (*p && ok) {
     while (IsPathSeparator(*p)) p++;
     const char *end = NextSeparator(p);
     uint32_t n = (uint32_t)(end - p);
-    if (n && !(n == 1 && *p == '.')) ok = EmitComponent(dip, size, p, n);
+    bool up = n == 2 && p[0] == '.' && p[1] == '.';
+    if (n && !(n == 1 && *p == '.')) {
+      ok = !loneLead && !(!*dip && HasDrive(p)) && !(up && top) &&
+           EmitComponent(dip, size, p, n, &loneLead);
+      top = false;
+    }
     p = end;
   }
   return ok ? dip : static_cast<char *>(MemFree(dip));
@@ -592,11 +606,13 @@ char *PathBaseName(const Path *path) {
   return StrDuplicate(PathIsRoot(buffer) ? "" : PathFileNamePart(buffer));
 }
 
+// A path with no last component to drop, one that ends in its root (also
+// the "\\" of UNC) or in a ":", has no parent: it would be its own.
 Path *PathParent(const Path *path, int *error) {
   if (error) *error = 0;
-  char buffer[PathBufferSize], directory[PathBufferSize];
+  char buffer[PathBufferSize], directory[PathBufferSize], name[PathBufferSize];
   if (!TrimmedCopy(path, buffer) || PathIsRoot(buffer)) return nullptr;
-  if (PathSplit(buffer, directory, nullptr) || !*directory) return nullptr;
+  if (PathSplit(buffer, directory, name) || !*directory || !*name) return nullptr;
   Path *parent = PathMake(directory, path->flags);
   if (!parent && error) *error = -1;
   return parent;

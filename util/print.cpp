@@ -37,13 +37,15 @@ uint32_t ConsoleSink(void *, const char *bytes, uint32_t count) {
   return count;
 }
 
+// A piece that does not fit is cut between characters, and the text ends
+// there: a later piece must not fill the room a character did not fit in.
 uint32_t StringSink(void *context, const char *bytes, uint32_t count) {
   StringCursor *cursor = static_cast<StringCursor *>(context);
   if (!cursor->position) return 0;
   uint32_t take = count < cursor->room ? count : cursor->room;
   uint32_t copied = MbStrCopyN(cursor->position, bytes, take + 1, ProcessEncodingId());
   cursor->position += copied;
-  cursor->room -= copied;
+  cursor->room = count > cursor->room ? 0 : cursor->room - copied;
   return copied;
 }
 
