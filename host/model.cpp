@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "host/mifdoc.h"
 #include "host/props.h"
 
 namespace {
@@ -96,10 +95,11 @@ void ReplaceAnchor(FmObject *paragraph, uint32_t id, const std::string &text) {
 }
 
 void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {
-  FmMifVariableDeleted(s, v, replacement);
+  FmDocData *d = DocData(s, v->doc);
+  if (d->variableDeleted) d->variableDeleted(s, v, replacement);
   if (FmObject *p = FmFind(s, v->parent)) ReplaceAnchor(p, v->id, replacement);
   FmLinkVariable(s, v, 0);
-  FmChainRemove(s, DocData(s, v->doc)->variables, v);
+  FmChainRemove(s, d->variables, v);
   Destroy(s, v->id);
 }
 
