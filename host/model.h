@@ -128,6 +128,21 @@ struct FmTextItem {
   std::string text;  // string items
 };
 
+// ---- Sessions ------------------------------------------------------------
+
+// The main menus and separators every session starts with.
+extern const char
+    *const FmMainMenus[3];  // "!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"
+
+// A session with the main menus and six separators and nothing open. The
+// host directory is a native folder; null is the build's default, which
+// holds the stand-in converters in icu_data.
+FmSession *FmSessionNew(const char *hostDirectory);
+void FmSessionFree(FmSession *session);
+// Open documents and books in the order they were opened.
+std::vector<uint32_t> FmOpenDocuments(FmSession *session);
+std::vector<uint32_t> FmOpenBooks(FmSession *session);
+
 // ---- Properties ----------------------------------------------------------
 // Document 0 with object 0 addresses the session; documents, books and menu
 // objects are addressed with document 0 (or their own id), every other object
