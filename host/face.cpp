@@ -8,6 +8,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "host/face.h"
 #include "host/faceobject.h"
 #include "host/paths.h"
 #include "util/encoding.h"

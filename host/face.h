@@ -15,24 +15,8 @@
 #include <vector>
 
 #include "host/model.h"
+#include "host/slots.h"
 #include "platform/win32.h"
-
-enum : int { FmSlotCount = 165 };  // IFrameMakerApi0 has slots 0 to 164
-
-enum FmFailureKind {
-  FailNone,
-  FailHresult,    // the slot answers this HRESULT and does nothing
-  FailHostError,  // the slot does nothing and reports this host error
-};
-
-// An injected failure for one slot: for the next `remaining` calls, or for
-// every call when `remaining` is negative.
-struct FmSlotFailure {
-  FmFailureKind kind = FailNone;
-  HRESULT hresult = 0;
-  int32_t hostError = 0;
-  int32_t remaining = 0;
-};
 
 enum : int32_t { FmNoteClientMessage = 13 };
 

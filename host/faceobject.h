@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/face.h"
+#include "host/slots.h"
 #include "runtime/hostiface.h"
+
+struct FmSession;
 
 // Any slot function, as its table stores it.
 typedef void (*FmSlot)(void);

@@ -618,6 +618,7 @@ int FmMifReadDocument(FmSession *s, const char *path, std::string bytes, uint32_
   uint32_t first = flow->children.first ? FmFind(s, flow->children.first)->children.first : 0;
   d->data->selection = FmTextRange{{first, 0}, {first, 0}};
   d->data->mif = std::move(src);
+  d->data->variableDeleted = FmMifVariableDeleted;
   d->data->modified = false;
   *out = doc;
   return FmOk;

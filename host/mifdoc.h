@@ -31,6 +31,6 @@ int FmMifReadDocument(FmSession *session, const char *path, std::string bytes, u
 int FmMifWriteDocument(FmSession *session, uint32_t doc, MifSink sink, void *context);
 // Whether a variable format name is one of FrameMaker's own (the system set).
 bool FmMifIsSystemFormatName(const std::string &utf8Name);
-// The model tells a document read from MIF that a variable of it is about to
-// be deleted and `replacement` put in its place.
+// The hook of a document read from MIF (FmDocData::variableDeleted): a
+// variable of it is about to be deleted and `replacement` put in its place.
 void FmMifVariableDeleted(FmSession *session, FmObject *variable, const std::string &replacement);

@@ -1,13 +1,15 @@
-// The offline host's model: reading and writing properties through the
-// property table (host/props.h), named objects, deleting, menus, and the
-// editor's rules for each.
+// The offline host's model: making sessions, reading and writing properties
+// through the property table (host/props.h), named objects, deleting, menus,
+// and the editor's rules for each.
 #include "host/model.h"
 
 #include <algorithm>
 #include <cassert>
+#include <filesystem>
 
-#include "host/mifdoc.h"
+#include "host/paths.h"
 #include "host/props.h"
+#include "util/icu.h"
 
 namespace {
 
@@ -96,10 +98,11 @@ void ReplaceAnchor(FmObject *paragraph, uint32_t id, const std::string &text) {
 }
 
 void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {
-  FmMifVariableDeleted(s, v, replacement);
+  FmDocData *d = DocData(s, v->doc);
+  if (d->variableDeleted) d->variableDeleted(s, v, replacement);
   if (FmObject *p = FmFind(s, v->parent)) ReplaceAnchor(p, v->id, replacement);
   FmLinkVariable(s, v, 0);
-  FmChainRemove(s, DocData(s, v->doc)->variables, v);
+  FmChainRemove(s, d->variables, v);
   Destroy(s, v->id);
 }
 
@@ -124,6 +127,49 @@ int DeleteFormat(FmSession *s, FmObject *f) {
 }
 
 }  // namespace
+
+// ---- Sessions ------------------------------------------------------------------
+
+const char *const FmMainMenus[3] = {"!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"};
+
+namespace {
+
+const int kSeparators = 6;  // "Separator1" to "Separator6"
+
+std::vector<uint32_t> OpenChain(FmSession *s, uint32_t first) {
+  std::vector<uint32_t> open;
+  for (uint32_t d = first; d; d = FmFindDoc(s, d)->data->nextOpen) open.push_back(d);
+  return open;
+}
+
+}  // namespace
+
+FmSession *FmSessionNew(const char *hostDirectory) {
+  FmSession *s = new FmSession;
+  s->objects.emplace_back();  // id 0 is none
+  s->hostDirectory = hostDirectory ? hostDirectory : QUILLON_HOST_DIRECTORY;
+  while (s->hostDirectory.size() > 1 && s->hostDirectory.back() == '/')
+    s->hostDirectory.pop_back();  // shown without a trailing separator
+  // The editor's converters live in its folder, and ICU is pointed at them
+  // before any client starts; the host's own MIF text needs them too.
+  std::string icuData = s->hostDirectory + "/icu_data";
+  std::error_code error;
+  const char *current = IcuGetDataDirectory();
+  if ((!current || !*current) && std::filesystem::is_directory(icuData, error))
+    IcuSetDataDirectory(FmPathToClient(icuData.c_str()).c_str());
+  for (const char *name : FmMainMenus) FmDefineMenu(s, name, name + 1, nullptr);
+  for (int i = 1; i <= kSeparators; i++) {
+    uint32_t id = FmNewObject(s, ObjSeparator, 0);
+    FmFind(s, id)->name = "Separator" + std::to_string(i);
+    s->separatorNames[FmFind(s, id)->name] = id;
+  }
+  return s;
+}
+
+void FmSessionFree(FmSession *session) { delete session; }
+
+std::vector<uint32_t> FmOpenDocuments(FmSession *s) { return OpenChain(s, s->firstOpenDoc); }
+std::vector<uint32_t> FmOpenBooks(FmSession *s) { return OpenChain(s, s->firstOpenBook); }
 
 // ---- Properties ---------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "host/mifsource.h"
 #include "host/value.h"
 
+struct FmObject;
 struct FmSession;
 
 enum FmObjectType : uint8_t {
@@ -74,6 +75,10 @@ struct FmDocData {
   std::unordered_map<std::string, uint32_t> variableFormatNames, paragraphFormatNames,
       tableFormatNames;
   std::unique_ptr<FmMifSource> mif;  // a document read from MIF: the file and what it held
+  // Called before a variable of the document is deleted, `replacement` taking
+  // its place; the MIF reader sets it to keep `mif` up to date.
+  void (*variableDeleted)(FmSession *session, FmObject *variable,
+                          const std::string &replacement) = nullptr;
 };
 
 // One record for every kind: the fields after `name` are each carried by the

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "host/model.h"
+#include "host/codes.h"
 #include "host/paths.h"
+#include "host/session.h"
 
 namespace {
 

@@ -1,46 +1,6 @@
-// The offline host's session: making and freeing it, and the user who
+// The offline host's session: its settings, what it holds, and the user who
 // answers alerts and list boxes and sees what the host shows.
 #include "host/session.h"
-
-#include <filesystem>
-
-#include "host/model.h"
-#include "host/paths.h"
-#include "util/icu.h"
-
-const char *const FmMainMenus[3] = {"!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"};
-
-namespace {
-
-const int kSeparators = 6;  // "Separator1" to "Separator6"
-
-}  // namespace
-
-// ---- Session ------------------------------------------------------------------
-
-FmSession *FmSessionNew(const char *hostDirectory) {
-  FmSession *s = new FmSession;
-  s->objects.emplace_back();  // id 0 is none
-  s->hostDirectory = hostDirectory ? hostDirectory : QUILLON_HOST_DIRECTORY;
-  while (s->hostDirectory.size() > 1 && s->hostDirectory.back() == '/')
-    s->hostDirectory.pop_back();  // shown without a trailing separator
-  // The editor's converters live in its folder, and ICU is pointed at them
-  // before any client starts; the host's own MIF text needs them too.
-  std::string icuData = s->hostDirectory + "/icu_data";
-  std::error_code error;
-  const char *current = IcuGetDataDirectory();
-  if ((!current || !*current) && std::filesystem::is_directory(icuData, error))
-    IcuSetDataDirectory(FmPathToClient(icuData.c_str()).c_str());
-  for (const char *name : FmMainMenus) FmDefineMenu(s, name, name + 1, nullptr);
-  for (int i = 1; i <= kSeparators; i++) {
-    uint32_t id = FmNewObject(s, ObjSeparator, 0);
-    FmFind(s, id)->name = "Separator" + std::to_string(i);
-    s->separatorNames[FmFind(s, id)->name] = id;
-  }
-  return s;
-}
-
-void FmSessionFree(FmSession *session) { delete session; }
 
 // ---- Settings -------------------------------------------------------------------
 
@@ -69,18 +29,6 @@ void FmSetChoiceDefault(FmSession *s, int32_t answer) { s->choiceDefault = answe
 
 // ---- What the session holds ---------------------------------------------------------
 
-namespace {
-
-std::vector<uint32_t> OpenChain(FmSession *s, uint32_t first) {
-  std::vector<uint32_t> open;
-  for (uint32_t d = first; d; d = FmFindDoc(s, d)->data->nextOpen) open.push_back(d);
-  return open;
-}
-
-}  // namespace
-
-std::vector<uint32_t> FmOpenDocuments(FmSession *s) { return OpenChain(s, s->firstOpenDoc); }
-std::vector<uint32_t> FmOpenBooks(FmSession *s) { return OpenChain(s, s->firstOpenBook); }
 uint32_t FmActiveDocument(FmSession *s) { return s->activeDoc; }
 uint32_t FmActiveBook(FmSession *s) { return s->activeBook; }
 

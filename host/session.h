@@ -2,6 +2,11 @@
 // and books, the host's disk (a table of files, optionally backed by the real
 // one), the named menus and commands, and the user: scripted answers to
 // alerts and list boxes, and the record of everything the user was shown.
+//
+// The session sits below the objects it holds: their functions find them in
+// its table. Making a session, which makes the objects every session starts
+// with, and walking its open documents and books are the model's
+// (host/model.h).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/object.h"
+struct FmObject;  // host/object.h
 
 struct FmAlertRecord {
   int32_t kind;
@@ -78,16 +83,6 @@ struct FmSession {
   void *eventContext = nullptr;
 };
 
-// The main menus and separators every session starts with.
-extern const char
-    *const FmMainMenus[3];  // "!MakerMainMenu", "!BookMainMenu", "!QuickMakerMainMenu"
-
-// A session with the main menus and six separators and nothing open. The
-// host directory is a native folder; null is the build's default, which
-// holds the stand-in converters in icu_data.
-FmSession *FmSessionNew(const char *hostDirectory);
-void FmSessionFree(FmSession *session);
-
 // ---- Settings -------------------------------------------------------------
 
 // Read: paths missing from the host's disk are read from the real one.
@@ -105,9 +100,6 @@ void FmSetChoiceDefault(FmSession *session, int32_t answer);
 
 // ---- What the session holds -------------------------------------------------
 
-// Open documents and books in the order they were opened.
-std::vector<uint32_t> FmOpenDocuments(FmSession *session);
-std::vector<uint32_t> FmOpenBooks(FmSession *session);
 uint32_t FmActiveDocument(FmSession *session);  // 0 when none
 uint32_t FmActiveBook(FmSession *session);
 void FmSetNotification(FmSession *session, int32_t code, int32_t on);  // a client asks for one

@@ -2,6 +2,7 @@
 // kept with one reference, and the host calls the plug-in through it
 // (initialization, commands, notifications, inter-client messages, quit)
 // until it lets it go.
+#include "host/face.h"
 #include "host/faceobject.h"
 
 HRESULT FmSinkKeep(FmHost *h, IUnknown *sink) {
