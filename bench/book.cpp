@@ -463,11 +463,20 @@ void PrintSummary(const std::vector<int> &counts) {
   }
 }
 
+size_t Count(const std::string &text, const char *what) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at++) n++;
+  return n;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   std::vector<int> counts = ParseChapters(&argc, argv);
   benchmark::Initialize(&argc, argv);
+  std::string sample = Chapter(0);
+  printf("A chapter: %zu bytes, %zu variable formats, %zu variables\n", sample.size(),
+         Count(sample, "<VariableFormat \n"), Count(sample, "<Variable \n"));
   for (int n : counts)
     for (const Named &c : kCommands) {
       if (!IsBookCommand(c.command) && n != counts.front()) continue;
