@@ -17,7 +17,11 @@
 // "cpu_ms" is the process time of the command alone; "ratio" is it over
 // the floor's; "opens_max"/"opens_min" the visits of a chapter, from the
 // status lines that name one; "peak_mb" is VmHWM of the child, reset before
-// the command, so the peak resident size while the command ran.
+// the command, so the peak resident size while the command ran; "table_mb" is
+// what the host's object table (a slot for every object ever made, never
+// reused) grew by in the command, which is the host's and not the walk's.
+// The floor and the command run in turn three times; the least processor
+// time of each counts, as the machine is shared.
 //
 // Usage: bench_book [--chapters=50,500] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -230,7 +234,7 @@ void ResetPeak() {
 struct Outcome {
   int ok;
   double cpu, wall;
-  long peakKb, startKb;
+  long peakKb, startKb, tableKb;
   int filesShown, opensMax, opensMin, saves;
 };
 
@@ -303,6 +307,7 @@ Outcome RunWork(const fs::path &folder, int chapters, int32_t command, Work work
   Watch watch;
   FmSessionOnEvent(s, Watcher, &watch);
   o.startKb = StatusKb("VmRSS:");
+  size_t table = FmObjectTableBytes(s);
   ResetPeak();
   double cpu = CpuSeconds(), wall = WallSeconds();
   o.ok = 1;
@@ -322,6 +327,7 @@ Outcome RunWork(const fs::path &folder, int chapters, int32_t command, Work work
   o.cpu = CpuSeconds() - cpu;
   o.wall = WallSeconds() - wall;
   o.peakKb = StatusKb("VmHWM:");
+  o.tableKb = (long)((FmObjectTableBytes(s) - table) / 1024);
   FmSessionOnEvent(s, nullptr, nullptr);
   o.saves = watch.saves;
   o.opensMin = watch.visits.empty() ? 0 : 1 << 30;
@@ -375,8 +381,13 @@ void Command(benchmark::State &state, int chapters, int32_t command, const char 
   Outcome run = {}, floor = {};
   Work floorWork = Saves(command) ? FloorSave : FloorRead;
   for (auto _ : state) {
-    floor = RunFresh(chapters, command, floorWork);
-    run = RunFresh(chapters, command, CommandRun);
+    for (int k = 0; k < 3; k++) {
+      Outcome f = RunFresh(chapters, command, floorWork);
+      Outcome r = RunFresh(chapters, command, CommandRun);
+      if (k == 0 || f.cpu < floor.cpu) floor = f;
+      if (k == 0 || r.cpu < run.cpu) run = r;
+      if (!f.ok || !r.ok) floor.ok = run.ok = 0;
+    }
     state.SetIterationTime(run.wall);
   }
   if (!run.ok || !floor.ok) {
@@ -392,6 +403,7 @@ void Command(benchmark::State &state, int chapters, int32_t command, const char 
   state.counters["saves"] = run.saves;
   state.counters["peak_mb"] = run.peakKb / 1024.0;
   state.counters["floor_peak_mb"] = floor.peakKb / 1024.0;
+  state.counters["table_mb"] = run.tableKb / 1024.0;
   rows.push_back({name, chapters, command, run, floor});
 }
 
@@ -442,12 +454,13 @@ const Row *Find(int chapters, int32_t command) {
 }
 
 void PrintSummary(const std::vector<int> &counts) {
-  printf("\n%-24s %5s %9s %9s %6s %7s %6s %8s\n", "command", "files", "cpu_ms", "floor_ms",
-         "ratio", "opens", "saves", "peak_MB");
+  printf("\n%-24s %5s %9s %9s %6s %7s %6s %8s %8s\n", "command", "files", "cpu_ms", "floor_ms",
+         "ratio", "opens", "saves", "peak_MB", "table_MB");
   for (const Row &r : rows)
-    printf("%-24s %5d %9.1f %9.1f %5.2fx %3d-%-3d %6d %8.1f\n", r.name.c_str(), r.chapters,
-           r.run.cpu * 1e3, r.floor.cpu * 1e3, r.run.cpu / r.floor.cpu, r.run.opensMin,
-           r.run.opensMax, r.run.saves, r.run.peakKb / 1024.0);
+    printf("%-24s %5d %9.1f %9.1f %5.2fx %3d-%-3d %6d %8.1f %8.1f\n", r.name.c_str(),
+           r.chapters, r.run.cpu * 1e3, r.floor.cpu * 1e3, r.run.cpu / r.floor.cpu,
+           r.run.opensMin, r.run.opensMax, r.run.saves, r.run.peakKb / 1024.0,
+           r.run.tableKb / 1024.0);
   for (int n : counts) {
     const Row *byName = Find(n, CommandListUsageBookByName), *plain = Find(n, CommandListUsageBook);
     if (byName && plain)
@@ -458,8 +471,11 @@ void PrintSummary(const std::vector<int> &counts) {
   for (const Named &c : kCommands) {
     const Row *small = Find(counts.front(), c.command), *large = Find(counts.back(), c.command);
     if (small && large && IsBookCommand(c.command))
-      printf("%-24s peak %d files over %d: %.3f (goal <= 1.10)\n", c.name, counts.back(),
-             counts.front(), (double)large->run.peakKb / (double)small->run.peakKb);
+      printf("%-24s peak %d files over %d: %.3f, the host's table growth taken out %.3f "
+             "(goal <= 1.10)\n", c.name, counts.back(), counts.front(),
+             (double)large->run.peakKb / (double)small->run.peakKb,
+             (double)(large->run.peakKb - large->run.tableKb) /
+                 (double)(small->run.peakKb - small->run.tableKb));
   }
 }
 
