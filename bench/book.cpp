@@ -17,7 +17,8 @@
 // "cpu_ms" is the process time of the command alone; "ratio" is it over
 // the floor's; "opens_max"/"opens_min" the visits of a chapter, from the
 // status lines that name one; "peak_mb" is VmHWM of the child, reset before
-// the command, so the peak resident size while the command ran; "table_mb" is
+// the command, so the peak resident size while the command ran ("grew_MB" in
+// the summary: that peak above the resident size at the start); "table_mb" is
 // what the host's object table (a slot for every object ever made, never
 // reused) grew by in the command, which is the host's and not the walk's.
 // The floor and the command run in turn three times; the least processor
@@ -404,6 +405,7 @@ void Command(benchmark::State &state, int chapters, int32_t command, const char 
   state.counters["peak_mb"] = run.peakKb / 1024.0;
   state.counters["floor_peak_mb"] = floor.peakKb / 1024.0;
   state.counters["table_mb"] = run.tableKb / 1024.0;
+  state.counters["grew_mb"] = (run.peakKb - run.startKb) / 1024.0;
   rows.push_back({name, chapters, command, run, floor});
 }
 
@@ -454,13 +456,13 @@ const Row *Find(int chapters, int32_t command) {
 }
 
 void PrintSummary(const std::vector<int> &counts) {
-  printf("\n%-24s %5s %9s %9s %6s %7s %6s %8s %8s\n", "command", "files", "cpu_ms", "floor_ms",
-         "ratio", "opens", "saves", "peak_MB", "table_MB");
+  printf("\n%-24s %5s %9s %9s %6s %7s %6s %8s %8s %8s\n", "command", "files", "cpu_ms", "floor_ms",
+         "ratio", "opens", "saves", "peak_MB", "grew_MB", "table_MB");
   for (const Row &r : rows)
-    printf("%-24s %5d %9.1f %9.1f %5.2fx %3d-%-3d %6d %8.1f %8.1f\n", r.name.c_str(),
+    printf("%-24s %5d %9.1f %9.1f %5.2fx %3d-%-3d %6d %8.1f %8.1f %8.1f\n", r.name.c_str(),
            r.chapters, r.run.cpu * 1e3, r.floor.cpu * 1e3, r.run.cpu / r.floor.cpu,
            r.run.opensMin, r.run.opensMax, r.run.saves, r.run.peakKb / 1024.0,
-           r.run.tableKb / 1024.0);
+           (r.run.peakKb - r.run.startKb) / 1024.0, r.run.tableKb / 1024.0);
   for (int n : counts) {
     const Row *byName = Find(n, CommandListUsageBookByName), *plain = Find(n, CommandListUsageBook);
     if (byName && plain)
