@@ -9,7 +9,8 @@
 // "tree_x"), the buffer included. The same for the whole document in the
 // offline host's model (FmMifReadDocument, FmMifWriteDocument to a file):
 // "peak_x" there is the heap at its peak from the read to the close, counted
-// by the allocation hooks below, over the file size.
+// by the allocation hooks below, over the file size; "open_x" what the open
+// document holds; "objects" the model's objects it made.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -221,10 +222,10 @@ void ReadTree(benchmark::State &state) {
 // Reading into the host's model, the file read included, as FmOpen reads it.
 void ReadModel(benchmark::State &state) {
   FmSession *s = FmSessionNew(nullptr);
-  double peak = 0, open = 0;
+  double peak = 0, open = 0, objects = 0;
   size_t size = 0;
   for (auto _ : state) {
-    size_t before = heapNow;
+    size_t before = heapNow, made = s->objects.size();
     heapPeak = heapNow;
     std::string bytes = ReadAll(DocumentPath());
     size = bytes.size();
@@ -233,6 +234,7 @@ void ReadModel(benchmark::State &state) {
     if (FmMifReadDocument(s, "/bench/big.fm", std::move(bytes), &doc, &error) != FmOk)
       state.SkipWithError(error.message.c_str());
     open = (double)(heapNow - before) / (double)size;
+    objects = (double)(s->objects.size() - made);
     state.PauseTiming();
     FmClose(s, doc);
     peak = (double)(heapPeak - before) / (double)size;
@@ -241,6 +243,7 @@ void ReadModel(benchmark::State &state) {
   FmSessionFree(s);
   state.counters["peak_x"] = peak;
   state.counters["open_x"] = open;
+  state.counters["objects"] = objects;
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)size);
 }
 
