@@ -6,7 +6,11 @@
 // variable, against one plain fwrite of the same bytes. The ratios of the best
 // times are printed at the end. The heap the tree takes, at its peak while
 // reading and once read, is counted against the file size ("peak_x",
-// "tree_x"), the buffer included.
+// "tree_x"), the buffer included. The same for the whole document in the
+// offline host's model (FmMifReadDocument, FmMifWriteDocument to a file):
+// "peak_x" there is the heap at its peak from the read to the close, counted
+// by the allocation hooks below, over the file size; "open_x" what the open
+// document holds; "objects" the model's objects it made.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -20,6 +24,8 @@
 #include <string>
 
 #include "host/mif.h"
+#include "host/mifdoc.h"
+#include "host/session.h"
 
 // ---- Heap accounting: every allocation of the program goes through here. ----------------------
 
@@ -213,6 +219,57 @@ void ReadTree(benchmark::State &state) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)size);
 }
 
+// Reading into the host's model, the file read included, as FmOpen reads it.
+void ReadModel(benchmark::State &state) {
+  FmSession *s = FmSessionNew(nullptr);
+  double peak = 0, open = 0, objects = 0;
+  size_t size = 0;
+  for (auto _ : state) {
+    size_t before = heapNow, made = s->objects.size();
+    heapPeak = heapNow;
+    std::string bytes = ReadAll(DocumentPath());
+    size = bytes.size();
+    uint32_t doc = 0;
+    MifError error;
+    if (FmMifReadDocument(s, "/bench/big.fm", std::move(bytes), &doc, &error) != FmOk)
+      state.SkipWithError(error.message.c_str());
+    open = (double)(heapNow - before) / (double)size;
+    objects = (double)(s->objects.size() - made);
+    state.PauseTiming();
+    FmClose(s, doc);
+    peak = (double)(heapPeak - before) / (double)size;
+    state.ResumeTiming();
+  }
+  FmSessionFree(s);
+  state.counters["peak_x"] = peak;
+  state.counters["open_x"] = open;
+  state.counters["objects"] = objects;
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)size);
+}
+
+int ToStream(void *context, const char *data, size_t size) {
+  return fwrite(data, 1, size, static_cast<FILE *>(context)) == size;
+}
+
+// Writing the open, unedited document back to a file, as a save does.
+void WriteModel(benchmark::State &state) {
+  FmSession *s = FmSessionNew(nullptr);
+  uint32_t doc = 0;
+  MifError error;
+  std::string bytes = ReadAll(DocumentPath());
+  size_t size = bytes.size();
+  if (FmMifReadDocument(s, "/bench/big.fm", std::move(bytes), &doc, &error) != FmOk)
+    state.SkipWithError(error.message.c_str());
+  TempFile out;
+  for (auto _ : state) {
+    FILE *f = fopen(out.path.c_str(), "wb");
+    int ok = f && FmMifWriteDocument(s, doc, ToStream, f);
+    if (!(f && fclose(f) == 0 && ok)) state.SkipWithError("cannot write");
+  }
+  FmSessionFree(s);
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)size);
+}
+
 void PlainFwrite(benchmark::State &state) {
   std::string bytes = ReadAll(DocumentPath());
   TempFile out;
@@ -259,9 +316,11 @@ class BestTimes : public benchmark::ConsoleReporter {
 
 BENCHMARK(ReadFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(ReadTree)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ReadModel)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(PlainFwrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(WriteUnedited)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(WriteRenamed)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(WriteModel)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
@@ -281,7 +340,9 @@ int main(int argc, char **argv) {
            a->second.real / b->second.real, a->second.cpu / b->second.cpu, label);
   };
   ratio("ReadTree", "ReadFloor", "reading the file and scanning it with memchr");
+  ratio("ReadModel", "ReadFloor", "the same floor, into the host's model (goal 8x)");
   ratio("WriteUnedited", "PlainFwrite", "one fwrite of the same bytes");
   ratio("WriteRenamed", "PlainFwrite", "one fwrite of the same bytes");
+  ratio("WriteModel", "PlainFwrite", "the same floor, from the host's model (goal 4x)");
   return 0;
 }

@@ -151,12 +151,14 @@ MifError Unexpected(const Lexer &lx, uint32_t p) {
 // Gives nodes to the open statements that have none, outermost first; at is
 // where the lexer is. The vector grows towards what the whole text needs at
 // the density seen so far, so that it is copied seldom and ends close to full.
+// The density counts once a thousand nodes are made: the file's own first
+// statement, at offset 0, would otherwise make it a node per byte.
 void Materialize(Lexer &lx, uint32_t at) {
   std::vector<MifNode> &nodes = *lx.nodes;
   size_t need = nodes.size() + lx.stack.size() - lx.made;
   if (need > nodes.capacity()) {
     double done = (double)(at - lx.begin + 1) / (double)(lx.end - lx.begin + 1);
-    size_t guess = (size_t)((double)nodes.size() / done * 1.1) + 1024;
+    size_t guess = nodes.size() < 1024 ? 1024 : (size_t)((double)nodes.size() / done * 1.1);
     nodes.reserve(std::max(guess, need + nodes.size() / 4));
   }
   for (; lx.made < lx.stack.size(); lx.made++) {
