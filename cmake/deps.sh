@@ -4,7 +4,8 @@
 set -eu
 
 packages=(cmake g++ make libicu-dev icu-devtools libgtest-dev libgmock-dev
-          libbenchmark-dev g++-mingw-w64-x86-64-posix googletest wine64)
+          libbenchmark-dev g++-mingw-w64-x86-64-posix googletest wine64
+          nlohmann-json3-dev)
 
 installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' 2>/dev/null | awk '$1 == "ii" {print $2}')
 missing=()
