@@ -969,6 +969,9 @@ int Run(Options &options) {
 int main(int argc, char **argv) {
   Options options;
   int status = ParseOptions(argc, argv, &options);
+  // A pipeline's check keeps 1 for "unused formats found": bad options are an error.
+  for (int i = 1; i < argc && status == 1; i++)
+    if (strcmp(argv[i], "--check") == 0) status = 2;
   if (status) return status < 0 ? 0 : status;
   if (options.version) return ShowVersion(options);
   SetCollationLocale();

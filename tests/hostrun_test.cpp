@@ -453,6 +453,7 @@ TEST(Runner, ChecksBooksAndDocumentsForUnusedFormats) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.output, "quillon-run: nosuch.mif: no such file\n");
   EXPECT_EQ(RunRunner("--check").status, 2);
+  EXPECT_EQ(RunRunner("--check --bogus " + f.dir + "ch1.fm").status, 2);
   EXPECT_EQ(RunRunner("--check " + f.dir + "ch1.fm --run 'Say Hello'").status, 2);
 }
 
