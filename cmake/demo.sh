@@ -6,9 +6,6 @@
 set -eu
 runner=build/native/runner/quillon-run
 plugin=build/native/quillon.so
-# ICU takes its default locale from the environment; give it an ordinary
-# one rather than the C locale's.
-export LC_ALL=en_US.UTF-8
 if [ -x "$runner" ] && [ -f "$plugin" ]; then
   exec "$runner" --plugin "$plugin" \
     --run "book:List Variable Format Usage" \

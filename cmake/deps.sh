@@ -5,7 +5,8 @@ set -eu
 
 packages=(cmake g++ make libicu-dev icu-devtools libgtest-dev libgmock-dev
           libbenchmark-dev g++-mingw-w64-x86-64-posix googletest wine64
-          clang libclang-rt-14-dev)  # the fuzz targets: clang and libFuzzer
+          clang libclang-rt-14-dev  # the fuzz targets: clang and libFuzzer
+          nlohmann-json3-dev)       # the runner's --json
 
 installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' 2>/dev/null | awk '$1 == "ii" {print $2}')
 missing=()

@@ -10,8 +10,10 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "platform/errors.h"
 #include "platform/ole.h"
 
 namespace {
@@ -84,10 +86,28 @@ bool ModulePath(HMODULE module, char *path) {
 
 }  // namespace
 
+// The loader's words for the last library that could not be loaded.
+static char loadFailure[512];
+
 HMODULE LoadLibraryA(const char *fileName) {
   if (!fileName) return nullptr;
   if (const SystemModule *module = SystemModuleNamed(fileName)) return HandleOf(module);
-  return dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+  HMODULE module = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char *why = dlerror();
+    snprintf(loadFailure, sizeof loadFailure, "%s", why ? why : "cannot be loaded");
+    SetLastError(ERROR_MOD_NOT_FOUND);
+  }
+  return module;
+}
+
+DWORD FormatMessageA(DWORD flags, const void *, DWORD messageId, DWORD, char *buffer, DWORD size,
+                     void *) {
+  if (!buffer || size == 0 || !(flags & FORMAT_MESSAGE_FROM_SYSTEM)) return 0;
+  int length = messageId != ERROR_MOD_NOT_FOUND ? snprintf(buffer, size, "error %u", messageId)
+               : loadFailure[0] ? snprintf(buffer, size, "%s", loadFailure)
+                                : snprintf(buffer, size, "The specified module could not be found.");
+  return length < 0 ? 0 : (DWORD)length < size ? (DWORD)length : size - 1;
 }
 
 BOOL FreeLibrary(HMODULE module) {

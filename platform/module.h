@@ -11,6 +11,8 @@ typedef void *HMODULE;
 typedef HMODULE HINSTANCE;
 typedef intptr_t (*FARPROC)(void);
 
+// A library that cannot be loaded sets the last error to ERROR_MOD_NOT_FOUND;
+// FormatMessageA then gives the dynamic loader's own words for it.
 HMODULE LoadLibraryA(const char *fileName);
 BOOL FreeLibrary(HMODULE module);
 FARPROC GetProcAddress(HMODULE module, const char *procName);
@@ -20,3 +22,13 @@ HMODULE GetModuleHandleA(const char *moduleName);
 // too small receives the truncated name and its terminator; the result is
 // then `size`. 0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, char *fileName, DWORD size);
+
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+
+// The system's text for a last-error value, with FORMAT_MESSAGE_FROM_SYSTEM
+// only: the loader's reason for ERROR_MOD_NOT_FOUND after a failed
+// LoadLibraryA, "error N" for the others. Answers the length
+// written (the text is cut to the buffer), 0 when there is no buffer.
+DWORD FormatMessageA(DWORD flags, const void *source, DWORD messageId, DWORD languageId,
+                     char *buffer, DWORD size, void *arguments);

@@ -50,6 +50,12 @@ int IcuCollatorCompare(const IcuCollator *collator, const IcuUnit *a, int32_t aL
                        const IcuUnit *b, int32_t bLength);
 void IcuCollatorClose(IcuCollator *collator);
 
+// Sets ICU's default locale (uloc_setDefault), the one a null locale
+// means, when ICU has data for the locale named ("sv_SE", "de_DE.UTF-8",
+// canonicalised first); false, and nothing changed, otherwise. Programs call
+// it so that collation does not follow whatever the environment says.
+bool IcuSetDefaultLocale(const char *locale);
+
 // Converters (ucnv_...). A null name opens the default converter. Both
 // conversions reset the converter before they start.
 IcuConverter *IcuConverterOpen(const char *name, IcuError *error);

@@ -42,6 +42,11 @@ struct IcuFunctions {
   void (*converterClose)(IcuConverter *);
   void (*setDataDirectory)(const char *);
   const char *(*getDataDirectory)(void);
+  // The locale group, bound when complete; the common group does not need it.
+  void (*canonicalize)(const char *, char *, int32_t, IcuError *);
+  int32_t (*countAvailable)(void);
+  const char *(*getAvailable)(int32_t);
+  void (*setDefault)(const char *, IcuError *);
   IcuCollator *(*collatorOpen)(const char *, IcuError *);
   void (*setStrength)(IcuCollator *, int);
   void (*setAttribute)(IcuCollator *, int, int, IcuError *);

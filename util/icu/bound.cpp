@@ -4,6 +4,8 @@
 // opened, and the character functions know ASCII only.
 #include "util/icu/binding.h"
 
+#include <cstring>
+
 #include "platform/nativepath.h"
 #include "util/str.h"
 
@@ -90,6 +92,15 @@ static bool BindCommon(HMODULE m, IcuFunctions *f) {
          Take(&f->getDataDirectory, m, "u_getDataDirectory", s);
 }
 
+static bool BindLocale(HMODULE m, IcuFunctions *f) {
+  char s[16];
+  if (!m || !ExportSuffix(m, "uloc_setDefault", s, sizeof s)) return false;
+  return Take(&f->canonicalize, m, "uloc_canonicalize", s) &&
+         Take(&f->countAvailable, m, "uloc_countAvailable", s) &&
+         Take(&f->getAvailable, m, "uloc_getAvailable", s) &&
+         Take(&f->setDefault, m, "uloc_setDefault", s);
+}
+
 static bool BindCollation(HMODULE m, IcuFunctions *f) {
   char s[16];
   if (!m || !ExportSuffix(m, "ucol_open", s, sizeof s)) return false;
@@ -102,6 +113,8 @@ static bool BindCollation(HMODULE m, IcuFunctions *f) {
 bool IcuBindModules(HMODULE common, HMODULE i18n, IcuFunctions *out) {
   IcuFunctions f = {};
   if (!BindCommon(common, &f)) return *out = IcuFunctions{}, false;
+  IcuFunctions locale = f;
+  if (BindLocale(common, &locale)) f = locale;
   IcuFunctions collation = f;
   if (BindCollation(i18n, &collation)) f = collation;
   *out = f;
@@ -320,6 +333,21 @@ int IcuCollatorCompare(const IcuCollator *collator, const IcuUnit *a, int32_t aL
 void IcuCollatorClose(IcuCollator *collator) {
   const IcuFunctions *f = IcuBound();
   if (f->collatorClose && collator) f->collatorClose(collator);
+}
+
+bool IcuSetDefaultLocale(const char *locale) {
+  const IcuFunctions *f = IcuBound();
+  if (!f->setDefault) return false;
+  char name[157];  // ICU's ULOC_FULLNAME_CAPACITY
+  IcuError error = IcuZeroError;
+  f->canonicalize(locale ? locale : "", name, sizeof name, &error);
+  if (IcuFailure(error) || !memchr(name, 0, sizeof name) || !name[0]) return false;
+  for (int32_t i = 0, n = f->countAvailable(); i < n; i++) {
+    if (!StrEqual(f->getAvailable(i), name)) continue;
+    f->setDefault(name, &error);
+    return !IcuFailure(error);
+  }
+  return false;
 }
 
 IcuConverter *IcuConverterOpen(const char *name, IcuError *error) {

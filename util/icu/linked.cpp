@@ -6,8 +6,10 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/ucol.h>
 #include <unicode/uchar.h>
+#include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+#include <cstring>
 #include <type_traits>
 
 #include "platform/nativepath.h"
@@ -56,6 +58,19 @@ int IcuCollatorCompare(const IcuCollator *collator, const IcuUnit *a, int32_t aL
 }
 
 void IcuCollatorClose(IcuCollator *collator) { ucol_close(Native(collator)); }
+
+bool IcuSetDefaultLocale(const char *locale) {
+  char name[ULOC_FULLNAME_CAPACITY];
+  UErrorCode error = U_ZERO_ERROR;
+  uloc_canonicalize(locale ? locale : "", name, sizeof name, &error);
+  if (U_FAILURE(error) || error == U_STRING_NOT_TERMINATED_WARNING || !name[0]) return false;
+  for (int32_t i = 0, n = uloc_countAvailable(); i < n; i++) {
+    if (strcmp(uloc_getAvailable(i), name) != 0) continue;
+    uloc_setDefault(name, &error);
+    return U_SUCCESS(error);
+  }
+  return false;
+}
 
 IcuConverter *IcuConverterOpen(const char *name, IcuError *error) {
   return reinterpret_cast<IcuConverter *>(ucnv_open(name, Code(error)));
