@@ -470,7 +470,7 @@ int FmClose(FmSession *s, uint32_t doc) {
   OpenListRemove(s, d);
   if (s->activeDoc == doc) s->activeDoc = 0;
   if (s->activeBook == doc) s->activeBook = 0;
-  for (uint32_t id : d->data->objects) s->objects[id].reset();
-  s->objects[doc].reset();
+  for (uint32_t id : d->data->objects) s->objects.erase(id);
+  s->objects.erase(doc);
   return FmOk;
 }

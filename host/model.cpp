@@ -14,7 +14,7 @@
 namespace {
 
 void Destroy(FmSession *s, uint32_t id) {
-  if (id < s->objects.size()) s->objects[id].reset();
+  s->objects.erase(id);
 }
 
 FmDocData *DocData(FmSession *s, uint32_t doc) {
@@ -146,7 +146,6 @@ std::vector<uint32_t> OpenChain(FmSession *s, uint32_t first) {
 
 FmSession *FmSessionNew(const char *hostDirectory) {
   FmSession *s = new FmSession;
-  s->objects.emplace_back();  // id 0 is none
   s->hostDirectory = hostDirectory ? hostDirectory : QUILLON_HOST_DIRECTORY;
   while (s->hostDirectory.size() > 1 && s->hostDirectory.back() == '/')
     s->hostDirectory.pop_back();  // shown without a trailing separator

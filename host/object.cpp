@@ -8,7 +8,8 @@
 #include "host/session.h"
 
 FmObject *FmFind(FmSession *s, uint32_t id) {
-  return id && id < s->objects.size() ? s->objects[id].get() : nullptr;
+  auto found = s->objects.find(id);
+  return found != s->objects.end() ? found->second.get() : nullptr;
 }
 
 FmObject *FmFindIn(FmSession *s, uint32_t doc, uint32_t id) {
@@ -22,9 +23,9 @@ FmObject *FmFindDoc(FmSession *s, uint32_t doc) {
 }
 
 uint32_t FmNewObject(FmSession *s, FmObjectType type, uint32_t doc) {
-  uint32_t id = (uint32_t)s->objects.size();
-  s->objects.emplace_back(new FmObject);
-  FmObject *o = s->objects.back().get();
+  uint32_t id = s->nextId++;
+  FmObject *o = new FmObject;
+  s->objects[id].reset(o);
   o->type = type;
   o->id = id;
   o->doc = doc;

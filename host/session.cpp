@@ -39,7 +39,10 @@ int32_t FmNotification(FmSession *s, int32_t code) {
   return wanted == s->notifications.end() ? 0 : wanted->second;
 }
 
-size_t FmObjectTableBytes(FmSession *s) { return s->objects.capacity() * sizeof(s->objects[0]); }
+size_t FmObjectTableBytes(FmSession *s) {
+  return s->objects.bucket_count() * sizeof(void *) +
+         s->objects.size() * (sizeof(uint32_t) + sizeof(std::unique_ptr<FmObject>) + sizeof(void *));
+}
 
 // ---- What the user was shown ----------------------------------------------------------
 

@@ -56,7 +56,11 @@ struct FmEvent {
 typedef void (*FmEventFn)(void *context, const FmEvent &event);
 
 struct FmSession {
-  std::vector<std::unique_ptr<FmObject>> objects;  // index = id
+  // The live objects by id. Ids are never reused, but a closed document's
+  // objects leave no trace here, so a walk over a long book holds no more
+  // than the documents open at a time.
+  std::unordered_map<uint32_t, std::unique_ptr<FmObject>> objects;
+  uint32_t nextId = 1;  // id 0 is none
   uint32_t activeDoc = 0, activeBook = 0;
   uint32_t firstOpenDoc = 0, lastOpenDoc = 0;
   uint32_t firstOpenBook = 0, lastOpenBook = 0;
@@ -104,7 +108,7 @@ uint32_t FmActiveDocument(FmSession *session);  // 0 when none
 uint32_t FmActiveBook(FmSession *session);
 void FmSetNotification(FmSession *session, int32_t code, int32_t on);  // a client asks for one
 int32_t FmNotification(FmSession *session, int32_t code);  // 1 when a client asked for it
-size_t FmObjectTableBytes(FmSession *session);             // the table of every object made
+size_t FmObjectTableBytes(FmSession *session);             // the table of the live objects
 
 // ---- What the user was shown --------------------------------------------------
 
