@@ -15,10 +15,10 @@
 
 namespace {
 
-// The editor's class object: hands out the offline host's main interface.
-class HostFactory : public IClassFactory {
+// What every class object of these tests shares: IUnknown for itself, a
+// count of the objects asked for, and no locking.
+class TestClassFactory : public IClassFactory {
  public:
-  explicit HostFactory(FmHost *host) : host_(host) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
     if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IClassFactory)) {
       *object = nullptr;
@@ -30,18 +30,26 @@ class HostFactory : public IClassFactory {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++references_; }
   ULONG STDMETHODCALLTYPE Release() override { return (ULONG)--references_; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **object) override {
-    if (outer) return CLASS_E_NOAGGREGATION;
-    created++;
-    return FmHostObject(host_)->QueryInterface(iid, object);
-  }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
   int created = 0;
 
  private:
-  FmHost *host_;
   int references_ = 1;
+};
+
+// The editor's class object: hands out the offline host's main interface.
+class HostFactory : public TestClassFactory {
+ public:
+  explicit HostFactory(FmHost *host) : host_(host) {}
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **object) override {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    created++;
+    return FmHostObject(host_)->QueryInterface(iid, object);
+  }
+
+ private:
+  FmHost *host_;
 };
 
 // One offline host, registered under a class identifier while it lives.
@@ -141,33 +149,18 @@ class FirstBatchHost : public IUnknown {
 };
 
 // Its class, which hands out the object whatever is asked for.
-class FirstBatchClass : public IClassFactory {
+class FirstBatchClass : public TestClassFactory {
  public:
   explicit FirstBatchClass(FirstBatchHost *host) : host_(host) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
-    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IClassFactory)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++references_; }
-  ULONG STDMETHODCALLTYPE Release() override { return (ULONG)--references_; }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *, REFIID, void **object) override {
     created++;
     host_->AddRef();
     *object = host_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-  int created = 0;
 
  private:
   FirstBatchHost *host_;
-  int references_ = 1;
 };
 
 // Start-up fails holding the rest of the first batch; all of it is released.
