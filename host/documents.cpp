@@ -317,6 +317,17 @@ FileWhere LoadFile(FmSession *s, const std::string &path, std::string *bytes) {
   std::string native = FmPathToNative(path.c_str());
   std::error_code error;
   if (!std::filesystem::is_regular_file(native, error)) return FileNone;
+  // A binary FrameMaker file is never read further than the bytes that say
+  // so: a book whose chapters have their MIF beside them reads each once.
+  FILE *file = fopen(native.c_str(), "rb");
+  if (!file) return FileUnreadable;
+  char start[16];
+  size_t n = fread(start, 1, sizeof start, file);
+  fclose(file);
+  if (MifIsBinaryFrameMaker(std::string_view(start, n))) {
+    bytes->assign(start, n);
+    return FileFound;
+  }
   return FmReadNativeFile(native.c_str(), bytes) ? FileFound : FileUnreadable;
 }
 

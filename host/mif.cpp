@@ -754,6 +754,12 @@ void Enter(const MifFile *file, uint32_t node, Output *out, std::vector<Frame> *
 
 // ---- Reading ----------------------------------------------------------------------------------
 
+bool MifIsBinaryFrameMaker(std::string_view bytes) {
+  for (std::string_view binary : {"<MakerFile", "<BookFile", "<MakerDoc"})
+    if (bytes.substr(0, binary.size()) == binary) return true;
+  return false;
+}
+
 MifError MifReadHeader(std::string_view bytes, bool *book, uint32_t *version) {
   const char *b = bytes.data();
   uint32_t size = (uint32_t)std::min(bytes.size(), (size_t)0xFFFFFFFEu);
@@ -761,12 +767,10 @@ MifError MifReadHeader(std::string_view bytes, bool *book, uint32_t *version) {
   error.line = 1;
   *book = false;
   *version = 0;
-  for (std::string_view binary : {"<MakerFile", "<BookFile", "<MakerDoc"}) {
-    if (bytes.substr(0, binary.size()) == binary) {
-      error.code = MifBinary;
-      error.message = "binary FrameMaker file";
-      return error;
-    }
+  if (MifIsBinaryFrameMaker(bytes)) {
+    error.code = MifBinary;
+    error.message = "binary FrameMaker file";
+    return error;
   }
   uint32_t p = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   p = SkipTrivia(b, p, size);

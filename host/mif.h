@@ -105,6 +105,9 @@ MifError MifRead(MifFile *file, std::string bytes, const char *const *kept, size
 // MifOk with *book and *version set, MifBinary for a binary FrameMaker file,
 // MifNotMif for anything else.
 MifError MifReadHeader(std::string_view bytes, bool *book, uint32_t *version);
+// Whether the bytes begin as FrameMaker's binary documents and books do; the
+// first ten bytes decide.
+bool MifIsBinaryFrameMaker(std::string_view bytes);
 // "7.00" is 700, "10.0" 1000, "2019" 201900; 0 for anything else.
 uint32_t MifVersionValue(std::string_view text);
 // MIF 8 and later hold UTF-8 text; earlier versions ASCII with FrameRoman escapes.
