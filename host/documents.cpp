@@ -1,7 +1,9 @@
 // Documents, books and the file table of the offline host: making, opening,
 // saving and closing them, and the pieces they are made of.
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "host/mifbook.h"
@@ -284,20 +286,21 @@ bool FmReadNativeFile(const char *native, std::string *contents) {
   return complete;
 }
 
-bool FmWriteNativeFile(const char *native, const std::string &contents) {
+bool FmWriteNativeFile(const char *native, const std::string &contents, std::string *why) {
   std::string temporary = std::string(native) + ".saving";
   FILE *file = fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  bool written = fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-  written = fflush(file) == 0 && written;
-  written = fclose(file) == 0 && written;
-  std::error_code error;
-  if (written) std::filesystem::rename(temporary, native, error);
-  if (!written || error) {
-    remove(temporary.c_str());
-    return false;
+  int failure = file ? 0 : errno;
+  if (file) {
+    if (fwrite(contents.data(), 1, contents.size(), file) != contents.size() || fflush(file) != 0)
+      failure = errno ? errno : EIO;
+    if (fclose(file) != 0 && !failure) failure = errno ? errno : EIO;
   }
-  return true;
+  std::error_code error;
+  if (file && !failure) std::filesystem::rename(temporary, native, error);
+  if (!failure && !error) return true;
+  if (file) remove(temporary.c_str());
+  if (why) *why = failure ? strerror(failure) : error.message();
+  return false;
 }
 
 namespace {
@@ -417,9 +420,10 @@ int AppendTo(void *context, const char *data, size_t size) {
 
 // Saves go to the file table while the session does not write the disk, and
 // for files the table holds; otherwise to the disk, but never over a file
-// the document was not read from.
+// the document was not read from. `why` gets the system's words for a write
+// that failed.
 int StoreSaved(FmSession *s, const FmObject *d, const std::string &file,
-               const std::string &bytes) {
+               const std::string &bytes, std::string *why) {
   if (!s->writeDisk || FmFindFile(s, file.c_str())) {
     FmStoreFile(s, file.c_str(), bytes);
     return FmOk;
@@ -429,7 +433,7 @@ int StoreSaved(FmSession *s, const FmObject *d, const std::string &file,
   if (FmFoldPath(file.c_str()) != FmFoldPath(d->data->source.c_str()) &&
       std::filesystem::exists(native, error))
     return FmErrNotAllowed;
-  return FmWriteNativeFile(native.c_str(), bytes) ? FmOk : FmErrCannotWrite;
+  return FmWriteNativeFile(native.c_str(), bytes, why) ? FmOk : FmErrCannotWrite;
 }
 
 }  // namespace
@@ -454,9 +458,11 @@ int FmSave(FmSession *s, uint32_t doc, const char *path, uint32_t *out) {
   std::string bytes;
   int written = d->type == ObjBook ? FmMifWriteBook(s, doc, AppendTo, &bytes)
                                    : FmMifWriteDocument(s, doc, AppendTo, &bytes);
-  int result = written ? StoreSaved(s, d, file, bytes) : FmErrBadDocument;
+  std::string why;
+  int result = written ? StoreSaved(s, d, file, bytes, &why) : FmErrBadDocument;
   if (result != FmOk) {
-    std::string words = FmPathBaseName(file) + ": could not be written; the file is unchanged";
+    std::string words = FmPathBaseName(file) + ": could not be written" +
+                        (why.empty() ? "" : " (" + why + ")") + "; the file is unchanged";
     FmReport(s, EventSaveFailed, result, 0, doc, &words);
     return result;
   }

@@ -155,9 +155,11 @@ const std::string *FmFindFile(FmSession *session, const char *path);  // null: n
 std::string FmFoldPath(const char *path);
 // The real disk, by native path: a whole file read (false when it cannot be
 // read to its end), and a file written to a temporary file beside it that
-// then replaces it (false, and the file untouched, when that fails).
+// then replaces it (false, and the file untouched, when that fails part-way
+// or at the end; `why`, when given, gets the system's words for it).
 bool FmReadNativeFile(const char *nativePath, std::string *contents);
-bool FmWriteNativeFile(const char *nativePath, const std::string &contents);
+bool FmWriteNativeFile(const char *nativePath, const std::string &contents,
+                       std::string *why = nullptr);
 
 // ---- Menus and commands --------------------------------------------------
 

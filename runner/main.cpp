@@ -524,13 +524,15 @@ bool WriteOutputs(FmSession *s, Json *record, const std::string &folder, int num
   bool ok = true;
   for (size_t i = 0; i < made.size(); i++) {
     std::string path = (std::filesystem::path(folder) / OutputName(number, command, i)).string();
-    std::string bytes;
-    bool written =
-        FmMifWriteDocument(s, made[i], AppendTo, &bytes) && FmWriteNativeFile(path.c_str(), bytes);
+    std::string bytes, why;
+    bool written = FmMifWriteDocument(s, made[i], AppendTo, &bytes) &&
+                   FmWriteNativeFile(path.c_str(), bytes, &why);
     if (record)
       (*record)[written ? "written" : "notWritten"].push_back(path);
+    else if (written)
+      printf("  [written] %s\n", path.c_str());
     else
-      printf("  [%s] %s\n", written ? "written" : "not written", path.c_str());
+      printf("  [not written] %s%s\n", path.c_str(), why.empty() ? "" : (" (" + why + ")").c_str());
     ok = ok && written;
   }
   return ok;

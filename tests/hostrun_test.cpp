@@ -293,6 +293,34 @@ TEST(Runner, WritesTheActiveDocumentsChangesAndTheOutputDocuments) {
   EXPECT_FALSE(std::filesystem::exists(f.dir + "out/02-delete-unused-variable-formats.mif"));
 }
 
+// A disk that fills up part-way through a write, played by a file size
+// limit: the file being replaced stays as it was, the runner says why, and
+// the exit status says a file could not be written.
+TEST(Runner, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
+  Files f;
+  std::string big = std::string(kChapter) + "# " + std::string(40000, 'x') + "\n";
+  std::string ch1 = f.Put("ch1.mif", big);
+  // The limit is in blocks of 512 or 1024 bytes, by the shell: 8 KB or more
+  // takes the listing, never the chapter.
+  std::string limited = "sh -c \"trap '' XFSZ; ulimit -f 16; exec " + std::string(QUILLON_RUNNER);
+  std::string args = " --no-menus " + ch1 + " --run 'List Variable Format Usage'" +
+                     " --run 'Delete Unused Variable Formats' --write --out " + f.dir + "out";
+  FILE *pipe = popen((limited + args + " 2>&1\"").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  int status = pclose(pipe);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 5) << output;
+  EXPECT_NE(output.find("  [not saved] ch1.mif: could not be written (File too large); the file "
+                        "is unchanged\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(f.Get("ch1.mif"), big);
+  EXPECT_FALSE(std::filesystem::exists(f.dir + "ch1.mif.saving"));
+  EXPECT_NE(f.Get("out/01-list-variable-format-usage.mif"), "");
+}
+
 TEST(Runner, SaysWhyAFileCannotBeRead) {
   Files f;
   f.PutBook();
