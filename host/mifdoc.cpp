@@ -3,6 +3,7 @@
 // from (host/mifsource.h) so that writing can tell what changed.
 #include "host/mifdoc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -396,6 +397,15 @@ void ReadTable(Reader &r, uint32_t node) {
         ReadLoose(r, c);
     }
   }
+  // Every column has a width, as in FrameMaker: the format's for columns the
+  // file does not size.
+  size_t columns = 0;
+  for (uint32_t row = t->children.first; row; row = FmFind(r.s, row)->next) {
+    size_t cells = 0;
+    for (uint32_t c = FmFind(r.s, row)->children.first; c; c = FmFind(r.s, c)->next) cells++;
+    columns = std::max(columns, cells);
+  }
+  FmFillColumnWidths(r.s, t, columns);
 }
 
 // ---- Catalogs and formats ------------------------------------------------------------------

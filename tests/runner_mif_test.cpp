@@ -127,6 +127,7 @@ struct WriteCase {
   std::string run;    // the menu label
   std::string files;  // the files opened, the active document or book first
   std::vector<Edit> edits;
+  std::string printed = "";  // what the run prints, in part
 };
 
 // Without --write nothing on disk changes, with --no neither, and with
@@ -137,7 +138,11 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
       // Names are compared exactly: product goes, Product stays.
       {"Delete Unused Variable Formats",
        "ch1.fm keep.mif names.mif",
-       {Drop("ch1.mif", "product", "quillon"), Drop("ch1.mif", "Obsolete", "")}},
+       {Drop("ch1.mif", "product", "quillon"), Drop("ch1.mif", "Obsolete", "")},
+       // The changed document as the user sees it, the variable in the cell too.
+       "  Changed, not saved: ch1.fm\n    [Body] About <Product>[table]\n"
+       "      table \"Format A\": 0 heading, 1 body, 0 footing rows; column widths 108pt\n"
+       "        | <Edition> |\n"},
       {"Delete Unused Variable Formats",
        "legacy.fm keep.mif names.mif",
        {Drop("legacy.mif", "Gr\\x9a \\xa7 e", "XL"), Drop("legacy.mif", "Brand", "X\\xd0 100"),
@@ -181,7 +186,7 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
     std::string args = "--no-menus" + book.Paths(c.files) + " --run '" + c.run + "'";
     Outcome dry = RunRunner(args);
     EXPECT_EQ(dry.status, 0) << dry.output;
-    EXPECT_EQ(Has(dry, "    -> OK\n"), "");
+    EXPECT_EQ(Has(dry, "    -> OK\n" + c.printed), "");
     ExpectFiles(FilesIn(book.dir), book.originals);
     Outcome declined = RunRunner(args + " --write --no");
     EXPECT_EQ(declined.status, 0) << declined.output;
@@ -237,9 +242,8 @@ const std::vector<std::string> kKeep = {"Formats to Keep"}, kRename = {"Original
 // Used over the book, then not used, each in byte order.
 const std::vector<std::string> kBookUsed = {"Café",     "Copyright", "Edition", "Größe",
                                             "Old Name", "Product",   "product"};
-const std::vector<std::string> kBookAll = {"Café",    "Copyright", "Edition", "Größe",
-                                           "Old Name", "Product",  "product", "Brand",
-                                           "Draft",    "Obsolete"};
+const std::vector<std::string> kBookAll = {"Café",    "Copyright", "Edition", "Größe", "Old Name",
+                                           "Product", "product",   "Brand",   "Draft", "Obsolete"};
 
 struct OutputCase {
   std::string run, files, options;
@@ -297,8 +301,8 @@ TEST(RunnerMif, MakesTheDocumentsItMust) {
        "-> 2) All Variable Formats\n"},
       {"book:Create Variable Format List", "Guide.mif", "--choose 0",
        TableRows(kKeep, std::vector<std::string>(10, "")), "-> 0) Empty\n"},
-      {"Create Rename Document", "legacy.fm", "--choose 1", TableRows(kRename, {"Café", "Old Name"}),
-       "-> 1) Variable Formats in Use\n"},
+      {"Create Rename Document", "legacy.fm", "--choose 1",
+       TableRows(kRename, {"Café", "Old Name"}), "-> 1) Variable Formats in Use\n"},
       {"book:Create Rename Document", "Guide.mif", "--choose 2", TableRows(kRename, kBookAll),
        unopened},
       {"About Quillon...", "ch1.fm", "", "",
@@ -309,8 +313,8 @@ TEST(RunnerMif, MakesTheDocumentsItMust) {
   for (const OutputCase &c : cases) {
     SCOPED_TRACE(c.run + " on " + c.files);
     Book book;
-    Outcome run = RunRunner("--no-menus --write" + book.Paths(c.files) + " --run '" + c.run +
-                            "' " + c.options + " --out " + book.dir + "out");
+    Outcome run = RunRunner("--no-menus --write" + book.Paths(c.files) + " --run '" + c.run + "' " +
+                            c.options + " --out " + book.dir + "out");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(Has(run, c.printed), "");
     FileMap made = FilesIn(book.dir + "out");
@@ -331,9 +335,9 @@ TEST(RunnerMif, MakesTheDocumentsItMust) {
 // read back from its MIF file, prunes the book as Delete Unused does.
 TEST(RunnerMif, AKeepListItMadePrunesWhatDeleteUnusedDeletes) {
   Book made("-made");
-  Outcome listed = RunRunner("--no-menus" + made.Paths("Guide.mif") +
-                             " --run 'book:Create Variable Format List' --choose 1 --out " +
-                             made.dir + "out");
+  Outcome listed =
+      RunRunner("--no-menus" + made.Paths("Guide.mif") +
+                " --run 'book:Create Variable Format List' --choose 1 --out " + made.dir + "out");
   ASSERT_EQ(listed.status, 0) << listed.output;
   EXPECT_EQ(Paragraphs(made.Get("out/01-book-create-variable-format-list.mif")),
             TableRows(kKeep, kBookUsed));
