@@ -40,7 +40,8 @@ std::string Slurp(const fs::path &path) {
 // The files of a folder, subfolders left out.
 FileMap FilesIn(const fs::path &folder) {
   FileMap files;
-  for (const auto &entry : fs::directory_iterator(folder))
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(folder, error))
     if (entry.is_regular_file()) files[entry.path().filename().string()] = Slurp(entry.path());
   return files;
 }
@@ -49,6 +50,7 @@ FileMap FilesIn(const fs::path &folder) {
 struct Book : Files {
   FileMap originals = FilesIn(kFixtures);
   explicit Book(const std::string &tag = "") : Files(tag) {
+    EXPECT_FALSE(originals.empty()) << kFixtures;
     for (const auto &[name, bytes] : originals) Put(name, bytes);
   }
   // The files named, in the private folder, for the command line.
