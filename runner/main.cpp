@@ -227,13 +227,13 @@ void RecordEvent(Screen *screen, const FmEvent &e) {
     case EventConsole:
       break;  // gathered into lines by the caller
     case EventSaved:
-      r["saved"].push_back(*e.text);
+      r["saved"].push_back(FmTextFromClient(*e.text));
       break;
     case EventOpenFailed:
-      r["notOpened"].push_back(Utf8(*e.text));
+      r["notOpened"].push_back(FmTextFromClient(*e.text));
       break;
     case EventSaveFailed:
-      r["notSaved"].push_back(Utf8(*e.text));
+      r["notSaved"].push_back(FmTextFromClient(*e.text));
       break;
   }
 }
@@ -260,13 +260,13 @@ void PrintEvent(Screen *screen, const FmEvent &e) {
     case EventConsole:
       break;
     case EventSaved:
-      printf("  [saved] %s\n", e.text->c_str());
+      printf("  [saved] %s\n", FmTextFromClient(*e.text).c_str());
       break;
     case EventOpenFailed:
-      printf("  [cannot open] %s\n", e.text->c_str());
+      printf("  [cannot open] %s\n", FmTextFromClient(*e.text).c_str());
       break;
     case EventSaveFailed:
-      printf("  [not saved] %s\n", e.text->c_str());
+      printf("  [not saved] %s\n", FmTextFromClient(*e.text).c_str());
       break;
   }
   fflush(stdout);
@@ -468,7 +468,7 @@ Json DocumentJson(FmSession *s, uint32_t doc, const std::string &name) {
 
 std::string DocumentName(FmSession *s, uint32_t doc) {
   std::string path = FmGetString(s, 0, doc, FmPropName);
-  return path.empty() ? "Untitled" : FmPathBaseName(path);
+  return path.empty() ? "Untitled" : FmTextFromClient(FmPathBaseName(path));
 }
 
 // New documents are the command's output, and are answered; documents it
@@ -632,7 +632,7 @@ bool OpenGiven(FmSession *s, const std::string &path, uint32_t *out) {
   std::string native = error ? path : full.lexically_normal().string();
   std::string client = FmPathToClient(native.c_str());
   if (FmOpen(s, client.c_str(), out) == FmOk) return true;
-  Fail("%s", FmLastOpenError(s).c_str());
+  Fail("%s", FmTextFromClient(FmLastOpenError(s)).c_str());
   return false;
 }
 
@@ -669,14 +669,14 @@ void ShowSession(FmSession *s, Json *json) {
   if (json) (*json)["open"] = Json::array();
   if (!json) printf("Open:");
   for (uint32_t b : FmOpenBooks(s)) {
-    std::string name = FmPathBaseName(FmGetString(s, 0, b, FmPropName));
+    std::string name = DocumentName(s, b);
     if (json)
       (*json)["open"].push_back({{"name", name}, {"book", true}, {"active", b == FmActiveBook(s)}});
     else
       printf(" %s%s", name.c_str(), b == FmActiveBook(s) ? " (active book)" : "");
   }
   for (uint32_t d : FmOpenDocuments(s)) {
-    std::string name = FmPathBaseName(FmGetString(s, 0, d, FmPropName));
+    std::string name = DocumentName(s, d);
     if (json)
       (*json)["open"].push_back(
           {{"name", name}, {"book", false}, {"active", d == FmActiveDocument(s)}});

@@ -18,15 +18,15 @@ namespace fs = std::filesystem;
 
 // Guide.mif, a MIF 9 book: ch1.fm, a binary file with its MIF ch1.mif beside
 // it; in the group Setup ch2.fm, MIF 9 under the binary file's name, with
-// CR LF line ends; in the folder Back Matter legacy.fm, found only as
-// legacy.mif (MIF 7: FrameRoman text in \xHH escapes, CR LF), and gone.fm,
-// which is missing. Beside them the keep list keep.mif and the rename table
+// CR LF line ends; in the folder Back Matter Übersicht.fm, found only as
+// Übersicht.mif (MIF 7: FrameRoman text in \xHH escapes, CR LF; a file name
+// the plug-in reads in FrameRoman), and gone.fm, which is missing. Beside them the keep list keep.mif and the rename table
 // names.mif.
 //
 // The user formats: ch1 uses Product in the body, Copyright on a master page
 // and Edition in a table cell, and only defines product and Obsolete (empty
 // definition); ch2 uses product and Größe and only defines Product, Draft and
-// Edition; legacy uses Café (in a footnote) and Old Name and only defines
+// Edition; Übersicht uses Café (in a footnote) and Old Name and only defines
 // Größe, Brand and Obsolete. System formats: Page Count, Current Page #.
 const fs::path kFixtures = fs::path(__FILE__).parent_path() / "mif" / "book";
 
@@ -79,7 +79,7 @@ std::string Has(const Outcome &run, const std::string &text) {
 
 // One change to one file: `from` replaced by `to`, found exactly `times`
 // times. Line ends are written "\n" and match the file's own (CR LF in ch2.fm
-// and legacy.mif).
+// and Übersicht.mif).
 struct Edit {
   std::string file, from, to;
   int times;
@@ -101,11 +101,11 @@ std::string Apply(std::string text, const Edit &e) {
   return text;
 }
 
-// A variable format's statement gone with its lines. legacy.mif, as
+// A variable format's statement gone with its lines. Übersicht.mif, as
 // FrameMaker 8 writes MIF 7, has a blank after the token of each statement
 // that spans lines.
 Edit Drop(const std::string &file, const std::string &name, const std::string &definition) {
-  std::string blank = file == "legacy.mif" ? " " : "";
+  std::string blank = file == "Übersicht.mif" ? " " : "";
   return {file,
           " <VariableFormat" + blank + "\n  <VariableName `" + name + "'>\n  <VariableDef `" +
               definition + "'>\n > # end of VariableFormat\n",
@@ -146,18 +146,18 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
        "      table \"Format A\": 0 heading, 1 body, 0 footing rows; column widths 108pt\n"
        "        | <Edition> |\n"},
       {"Delete Unused Variable Formats",
-       "legacy.fm keep.mif names.mif",
-       {Drop("legacy.mif", "Gr\\x9a \\xa7 e", "XL"), Drop("legacy.mif", "Brand", "X\\xd0 100"),
-        Drop("legacy.mif", "Obsolete", "")}},
+       "Übersicht.fm keep.mif names.mif",
+       {Drop("Übersicht.mif", "Gr\\x9a \\xa7 e", "XL"), Drop("Übersicht.mif", "Brand", "X\\xd0 100"),
+        Drop("Übersicht.mif", "Obsolete", "")}},
       // Over the book: what one chapter uses stays in every chapter.
       {"book:Delete Unused Variable Formats",
        kBookFiles,
        {Drop("ch1.mif", "Obsolete", ""), Drop("ch2.fm", "Draft", "DRAFT"),
-        Drop("legacy.mif", "Brand", "X\\xd0 100"), Drop("legacy.mif", "Obsolete", "")}},
+        Drop("Übersicht.mif", "Brand", "X\\xd0 100"), Drop("Übersicht.mif", "Obsolete", "")}},
       // The system format Current Page # stays although the list omits it.
       {"Remove Non-list Variable Formats",
-       "legacy.fm keep.mif names.mif",
-       {Drop("legacy.mif", "Brand", "X\\xd0 100"), Drop("legacy.mif", "Obsolete", "")}},
+       "Übersicht.fm keep.mif names.mif",
+       {Drop("Übersicht.mif", "Brand", "X\\xd0 100"), Drop("Übersicht.mif", "Obsolete", "")}},
       // The list names "Copyright " with a blank: Copyright goes, and the
       // variable on the master page becomes its text.
       {"book:Remove Non-list Variable Formats",
@@ -165,22 +165,22 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
        {Drop("ch1.mif", "product", "quillon"), Drop("ch1.mif", "Copyright", "© 2026"),
         ToText("ch1.mif", "Copyright", "© 2026"), Drop("ch1.mif", "Obsolete", ""),
         Drop("ch2.fm", "Draft", "DRAFT"), Drop("ch2.fm", "product", "quillon"),
-        ToText("ch2.fm", "product", "quillon"), Drop("legacy.mif", "Brand", "X\\xd0 100"),
-        Drop("legacy.mif", "Obsolete", "")}},
+        ToText("ch2.fm", "product", "quillon"), Drop("Übersicht.mif", "Brand", "X\\xd0 100"),
+        Drop("Übersicht.mif", "Obsolete", "")}},
       // The upper of two rows for Product wins.
       {"Rename Variable Formats",
        "ch1.fm keep.mif names.mif",
        {Rename("ch1.mif", "Product", "Produkt", 2)}},
       // New names in FrameRoman escapes; the blank after an escape is its own.
       {"Rename Variable Formats",
-       "legacy.fm keep.mif names.mif",
-       {Rename("legacy.mif", "Gr\\x9a \\xa7 e", "Ma\\xa7 ", 1),
-        Rename("legacy.mif", "Caf\\x8e ", "Caf\\x8e  Noir", 2)}},
+       "Übersicht.fm keep.mif names.mif",
+       {Rename("Übersicht.mif", "Gr\\x9a \\xa7 e", "Ma\\xa7 ", 1),
+        Rename("Übersicht.mif", "Caf\\x8e ", "Caf\\x8e  Noir", 2)}},
       {"book:Rename Variable Formats",
        kBookFiles,
        {Rename("ch1.mif", "Product", "Produkt", 2), Rename("ch2.fm", "Product", "Produkt", 1),
-        Rename("ch2.fm", "Größe", "Maß", 2), Rename("legacy.mif", "Gr\\x9a \\xa7 e", "Ma\\xa7 ", 1),
-        Rename("legacy.mif", "Caf\\x8e ", "Caf\\x8e  Noir", 2)}},
+        Rename("ch2.fm", "Größe", "Maß", 2), Rename("Übersicht.mif", "Gr\\x9a \\xa7 e", "Ma\\xa7 ", 1),
+        Rename("Übersicht.mif", "Caf\\x8e ", "Caf\\x8e  Noir", 2)}},
   };
   for (const WriteCase &c : cases) {
     SCOPED_TRACE(c.run + " on " + c.files);
@@ -276,19 +276,19 @@ TEST(RunnerMif, MakesTheDocumentsItMust) {
        "[Body] Product\n[Heading2] Variable Formats Not Used:\n[Body] Obsolete\n[Body] product\n"
        "[Heading1] ch2.fm\n[Heading2] Variable Formats Used:\n[Body] Größe\n[Body] product\n"
        "[Heading2] Variable Formats Not Used:\n[Body] Draft\n[Body] Edition\n[Body] Product\n"
-       "[Heading1] legacy.fm\n[Heading2] Variable Formats Used:\n[Body] Café\n[Body] Old Name\n"
+       "[Heading1] Übersicht.fm\n[Heading2] Variable Formats Used:\n[Body] Café\n[Body] Old Name\n"
        "[Heading2] Variable Formats Not Used:\n[Body] Brand\n[Body] Größe\n[Body] Obsolete\n"
        "[Heading1] Untitled\n[Heading2] Variable Formats Used:\n"
        "[Heading2] Variable Formats Not Used:\n[Heading2] \n",
        "  [status] Examining: gone.fm\n"},
       {"book:List Variable Format Usage - By Name", "Guide.mif", "",
-       "[Heading1] Guide.mif\n[Heading2] Café\n[Body] legacy.fm\n[Heading2] Copyright\n"
+       "[Heading1] Guide.mif\n[Heading2] Café\n[Body] Übersicht.fm\n[Heading2] Copyright\n"
        "[Body] ch1.fm\n[Heading2] Edition\n[Body] ch1.fm\n[Heading2] Größe\n[Body] ch2.fm\n"
-       "[Heading2] Old Name\n[Body] legacy.fm\n[Heading2] Product\n[Body] ch1.fm\n"
+       "[Heading2] Old Name\n[Body] Übersicht.fm\n[Heading2] Product\n[Body] ch1.fm\n"
        "[Heading2] product\n[Body] ch2.fm\n[Body] \n",
        unopened},
       // System and user formats by name in byte order, FrameRoman decoded.
-      {"Generate Variable Format Report", "legacy.fm", "",
+      {"Generate Variable Format Report", "Übersicht.fm", "",
        "[Heading1] Brand\n[Body] Type: User Variable \n[Body] Definition: X–100 \n[Body] \n"
        "[Heading1] Café\n[Body] Type: User Variable \n[Body] Definition: Espresso \n[Body] \n"
        "[Heading1] Current Page #\n[Body] Type: System Variable \n"
@@ -303,7 +303,7 @@ TEST(RunnerMif, MakesTheDocumentsItMust) {
        "-> 2) All Variable Formats\n"},
       {"book:Create Variable Format List", "Guide.mif", "--choose 0",
        TableRows(kKeep, std::vector<std::string>(10, "")), "-> 0) Empty\n"},
-      {"Create Rename Document", "legacy.fm", "--choose 1",
+      {"Create Rename Document", "Übersicht.fm", "--choose 1",
        TableRows(kRename, {"Café", "Old Name"}), "-> 1) Variable Formats in Use\n"},
       {"book:Create Rename Document", "Guide.mif", "--choose 2", TableRows(kRename, kBookAll),
        unopened},
