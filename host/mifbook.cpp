@@ -108,7 +108,8 @@ void WriteComponents(FmSession *s, const FmObject *holder, const std::string &bo
     const FmObject *c = FmFind(s, id);
     if (c->componentType == FmComponentFile && !c->children.first) {
       out += indent + "<BookComponent\n" + indent + " <FileName " +
-             Quoted(FmTextFromClient(DipOf(c->name, bookPath))) + ">\n" + indent + "> # end of BookComponent\n";
+             Quoted(FmTextFromClient(DipOf(c->name, bookPath))) + ">\n" + indent +
+             "> # end of BookComponent\n";
     } else if (c->children.first || c->componentType == FmComponentGroup ||
                c->componentType == FmComponentFolder) {
       out += indent + "<BookGroup " + Quoted(c->name) + "\n";

@@ -9,10 +9,11 @@
 
 std::string FmPathToClient(const char *nativePath);          // Z:\... from /...
 std::string FmPathToNative(const char *clientPath);          // /... from Z:\...; others unchanged
+std::string FmPathDirectory(const std::string &clientPath);  // without the last component
+std::string FmPathBaseName(const std::string &clientPath);   // the last component
+
 // A name's UTF-8 (from the disk or a MIF file) in the plug-in's encoding,
 // and back. A name the encoding cannot hold, or whose converted bytes would
 // read as UTF-8 again, stays UTF-8, so that every name comes back the same.
 std::string FmTextToClient(const std::string &utf8);
 std::string FmTextFromClient(const std::string &text);
-std::string FmPathDirectory(const std::string &clientPath);  // without the last component
-std::string FmPathBaseName(const std::string &clientPath);   // the last component

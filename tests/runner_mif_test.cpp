@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // it; in the group Setup ch2.fm, MIF 9 under the binary file's name, with
 // CR LF line ends; in the folder Back Matter Übersicht.fm, found only as
 // Übersicht.mif (MIF 7: FrameRoman text in \xHH escapes, CR LF; a file name
-// the plug-in reads in FrameRoman), and gone.fm, which is missing. Beside them the keep list keep.mif and the rename table
-// names.mif.
+// the plug-in reads in FrameRoman), and gone.fm, which is missing. Beside
+// them the keep list keep.mif and the rename table names.mif.
 //
 // The user formats: ch1 uses Product in the body, Copyright on a master page
 // and Edition in a table cell, and only defines product and Obsolete (empty
@@ -147,8 +147,8 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
        "        | <Edition> |\n"},
       {"Delete Unused Variable Formats",
        "Übersicht.fm keep.mif names.mif",
-       {Drop("Übersicht.mif", "Gr\\x9a \\xa7 e", "XL"), Drop("Übersicht.mif", "Brand", "X\\xd0 100"),
-        Drop("Übersicht.mif", "Obsolete", "")}},
+       {Drop("Übersicht.mif", "Gr\\x9a \\xa7 e", "XL"),
+        Drop("Übersicht.mif", "Brand", "X\\xd0 100"), Drop("Übersicht.mif", "Obsolete", "")}},
       // Over the book: what one chapter uses stays in every chapter.
       {"book:Delete Unused Variable Formats",
        kBookFiles,
@@ -179,7 +179,8 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
       {"book:Rename Variable Formats",
        kBookFiles,
        {Rename("ch1.mif", "Product", "Produkt", 2), Rename("ch2.fm", "Product", "Produkt", 1),
-        Rename("ch2.fm", "Größe", "Maß", 2), Rename("Übersicht.mif", "Gr\\x9a \\xa7 e", "Ma\\xa7 ", 1),
+        Rename("ch2.fm", "Größe", "Maß", 2),
+        Rename("Übersicht.mif", "Gr\\x9a \\xa7 e", "Ma\\xa7 ", 1),
         Rename("Übersicht.mif", "Caf\\x8e ", "Caf\\x8e  Noir", 2)}},
   };
   for (const WriteCase &c : cases) {
