@@ -1,8 +1,8 @@
 // How the offline host shows paths to the plug-in: Windows-form paths, as
 // Wine does, drive Z:\ standing for the POSIX root (/tmp/book/a.fm is
 // Z:\tmp\book\a.fm), in the plug-in's text encoding, as FrameMaker hands
-// paths to a client (Caf\x8e .fm for the disk's UTF-8 Café.fm under
-// FrameRoman). Paths that are not POSIX paths keep their form.
+// paths to a client (the disk's UTF-8 Café.fm reaches it in FrameRoman).
+// Paths that are not POSIX paths keep their form.
 #pragma once
 
 #include <string>
