@@ -8,9 +8,21 @@
 #include "util/memory.h"
 #include "util/str.h"
 
+namespace {
+
+// Where the host stands in for Windows on a POSIX system, as Wine does, the
+// disk's UTF-8 names become the plug-in's text. On Windows, names are the
+// system's own and pass unchanged.
+bool NamesConverted() {
+  char root[4];
+  return PlatformNativePath("Z:\\", root, sizeof root) == 1 && root[0] == '/';
+}
+
+}  // namespace
+
 // FrameRoman, the encoding the plug-in sets, needs no converter data.
 std::string FmTextFromClient(const std::string &text) {
-  if (Utf8IsValid(text.c_str())) return text;  // ASCII, or a name kept in UTF-8
+  if (!NamesConverted() || Utf8IsValid(text.c_str())) return text;  // ASCII, or kept in UTF-8
   if (ProcessEncodingId() == EncodingFrameRoman) return MifFrameRomanToUtf8(text);
   char *converted = ProcessEncodingToUtf8(text.c_str());
   std::string utf8 = converted ? converted : text;
@@ -20,6 +32,7 @@ std::string FmTextFromClient(const std::string &text) {
 
 std::string FmTextToClient(const std::string &utf8) {
   std::string text;
+  if (!NamesConverted()) return utf8;
   if (ProcessEncodingId() == EncodingFrameRoman) {
     if (!MifUtf8ToFrameRoman(utf8, &text)) return utf8;
   } else {

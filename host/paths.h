@@ -2,7 +2,7 @@
 // Wine does, drive Z:\ standing for the POSIX root (/tmp/book/a.fm is
 // Z:\tmp\book\a.fm), in the plug-in's text encoding, as FrameMaker hands
 // paths to a client (the disk's UTF-8 Café.fm reaches it in FrameRoman).
-// Paths that are not POSIX paths keep their form.
+// Paths that are not POSIX paths keep their form, and on Windows their bytes.
 #pragma once
 
 #include <string>
