@@ -460,8 +460,14 @@ void ReadVariableFormats(Reader &r, uint32_t node) {
     std::string modelName = FmMifToModel(name), modelDef = FmMifToModel(definition);
     int error = FmAddVariableFormat(r.s, r.doc, modelName.c_str(), modelDef.c_str(), system, &id);
     if (error == FmErrBadName) return (void)Fail(r, nameNode, "a variable format without a name");
-    if (error)
-      return (void)Fail(r, nameNode, "a second variable format named `" + name + "'");
+    if (error) {
+      // Names the plug-in's encoding cannot hold may meet in it: say so.
+      std::string shown = FmMifToUtf8(modelName);
+      return (void)Fail(r, nameNode,
+                        shown == name ? "a second variable format named `" + name + "'"
+                                      : "the variable format `" + name + "' reads `" + shown +
+                                            "' in the plug-in's text encoding, as another does");
+    }
     r.src->formats[id] = FmMifFormat{c, nameNode, defNode, modelName, modelDef};
   }
 }

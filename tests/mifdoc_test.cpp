@@ -247,7 +247,11 @@ TEST_F(MifDoc, BadInputNamesTheLine) {
       {head + "  <VariableName `A'>>>\n<TextFlow <Para <ParaLine\n <ATbl 9>>>>\n", 6, "ATbl 9"},
       {head + "  <VariableName `A'>>>\n<TextFlow\n <Para <ParaLine <Variable <Unique 1>>>>>\n",
        6, "VariableName"},
-      {head + "  <VariableName `A'>>\n <VariableFormat <VariableName `A'>>>\n", 5, "`A'"},
+      {head + "  <VariableName `A'>>\n <VariableFormat <VariableName `A'>>>\n", 5,
+       "a second variable format named `A'"},
+      // Omega and Psi both read ? in FrameRoman.
+      {head + "  <VariableName `\u03A9'>>\n <VariableFormat <VariableName `\u03A8'>>>\n", 5,
+       "the variable format `\u03A8' reads `?' in the plug-in's text encoding, as another does"},
       {"<MIFFile 9.00>\n<Tbls <Tbl <TblID x>>>\n", 2, "number"},
       {"<MIFFile 9.00>\n<TextFlow <Para>\n", 2, "missing '>'"},
       {"<Book 9.00>\n", 1, "book"},
