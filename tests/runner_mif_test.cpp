@@ -32,17 +32,13 @@ const fs::path kFixtures = fs::path(__FILE__).parent_path() / "mif" / "book";
 
 typedef std::map<std::string, std::string> FileMap;
 
-std::string Slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The files of a folder, subfolders left out.
 FileMap FilesIn(const fs::path &folder) {
   FileMap files;
   std::error_code error;
   for (const auto &entry : fs::directory_iterator(folder, error))
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = Slurp(entry.path());
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = Slurp(entry.path().string());
   return files;
 }
 

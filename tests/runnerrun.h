@@ -30,6 +30,11 @@ inline Outcome RunRunner(const std::string &arguments, const std::string &redire
   return run;
 }
 
+inline std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A folder named after the running test, made empty and removed at the end;
 // `tag` tells apart the folders of one test.
 struct Files {
@@ -45,8 +50,5 @@ struct Files {
     std::ofstream(dir + name, std::ios::binary) << bytes;
     return dir + name;
   }
-  std::string Get(const std::string &name) {
-    std::ifstream in(dir + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string Get(const std::string &name) { return Slurp(dir + name); }
 };
