@@ -164,9 +164,11 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
         ToText("ch2.fm", "product", "quillon"), Drop("Übersicht.mif", "Brand", "X\\xd0 100"),
         Drop("Übersicht.mif", "Obsolete", "")}},
       // The upper of two rows for Product wins.
+      // The variables on the master page and in the table cell follow.
       {"Rename Variable Formats",
        "ch1.fm keep.mif names.mif",
-       {Rename("ch1.mif", "Product", "Produkt", 2)}},
+       {Rename("ch1.mif", "Product", "Produkt", 2), Rename("ch1.mif", "Copyright", "Rights", 2),
+        Rename("ch1.mif", "Edition", "Ausgabe", 2)}},
       // New names in FrameRoman escapes; the blank after an escape is its own.
       {"Rename Variable Formats",
        "Übersicht.fm keep.mif names.mif",
@@ -174,8 +176,9 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
         Rename("Übersicht.mif", "Caf\\x8e ", "Caf\\x8e  Noir", 2)}},
       {"book:Rename Variable Formats",
        kBookFiles,
-       {Rename("ch1.mif", "Product", "Produkt", 2), Rename("ch2.fm", "Product", "Produkt", 1),
-        Rename("ch2.fm", "Größe", "Maß", 2),
+       {Rename("ch1.mif", "Product", "Produkt", 2), Rename("ch1.mif", "Copyright", "Rights", 2),
+        Rename("ch1.mif", "Edition", "Ausgabe", 2), Rename("ch2.fm", "Product", "Produkt", 1),
+        Rename("ch2.fm", "Größe", "Maß", 2), Rename("ch2.fm", "Edition", "Ausgabe", 1),
         Rename("Übersicht.mif", "Gr\\x9a \\xa7 e", "Ma\\xa7 ", 1),
         Rename("Übersicht.mif", "Caf\\x8e ", "Caf\\x8e  Noir", 2)}},
   };
