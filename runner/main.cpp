@@ -73,9 +73,9 @@ const char kUsage[] =
     "  --cancel        cancel every list box\n"
     "  --no-menus      do not print the menus\n"
     "  --write         write changed files back: every document the plug-in\n"
-    "                  saves, and when the commands are done every document\n"
-    "                  still open with changes, goes back as MIF to the file it\n"
-    "                  was read from (through a temporary file beside it, so a\n"
+    "                  saves, and when the commands are done every FILE still\n"
+    "                  open with changes, goes back as MIF to the file it was\n"
+    "                  read from (through a temporary file beside it, so a\n"
     "                  failure leaves the file as it was). Without --write\n"
     "                  nothing on disk changes: saves stay in the host's memory.\n"
     "  --out DIR       write the documents the commands create (listings,\n"
@@ -536,11 +536,14 @@ bool WriteOutputs(FmSession *s, Json *record, const std::string &folder, int num
   return ok;
 }
 
-// With --write, the documents still open with changes go back to their files.
-bool WriteBackChanged(FmSession *s) {
+// With --write, the documents given that are still open with changes go
+// back to their files. A document a command opened for its output (the
+// template KWOutput.fm) is the command's result, written only by --out.
+bool WriteBackChanged(FmSession *s, const std::vector<uint32_t> &given) {
   bool ok = true;
   for (uint32_t d : FmOpenDocuments(s)) {
     uint32_t saved;
+    if (!Contains(given, d)) continue;
     if (FmIsModified(s, d) && !FmFindDoc(s, d)->data->source.empty())
       ok = FmSave(s, d, "", &saved) == FmOk && ok;
   }
@@ -917,6 +920,7 @@ int Run(Options &options) {
     FmSessionFree(s);
     return 1;
   }
+  std::vector<uint32_t> given = FmOpenDocuments(s);
   FmSessionOnEvent(s, ShowEvent, &screen);
   FmHost *host = FmHostNew(s);
   FmClientLibrary library;
@@ -949,7 +953,7 @@ int Run(Options &options) {
     }
     Json back = {{"saved", Json::array()}, {"notSaved", Json::array()}};
     screen.record = top ? &back : nullptr;
-    if (options.write && !WriteBackChanged(s) && !status) status = 5;
+    if (options.write && !WriteBackChanged(s, given) && !status) status = 5;
     screen.record = nullptr;
     if (screen.saveFailed && !status) status = 5;
     if (top) {

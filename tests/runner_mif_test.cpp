@@ -333,6 +333,37 @@ TEST(RunnerMif, MakesTheDocumentsItMust) {
   EXPECT_EQ(empty.output.find("[status]"), std::string::npos) << empty.output;
 }
 
+// With a template KWOutput.fm in the editor's folder the listing lands in it,
+// before the template's own last paragraph. --write writes back the chapter
+// the commands changed, never the template: the output goes to --out only.
+TEST(RunnerMif, LeavesTheOutputTemplateAsItWas) {
+  const std::string kTemplate =
+      "<MIFFile 9.00> # the team's output template\n"
+      "<PgfCatalog <Pgf <PgfTag `Heading1'>> <Pgf <PgfTag `Heading2'>> <Pgf <PgfTag `Body'>>>\n"
+      "<TextFlow <TFTag `A'> <TFAutoConnect Yes>\n"
+      " <Para\n  <PgfTag `Body'>\n  <ParaLine <String `Made by Quillon.'>>\n > # end of Para\n"
+      ">\n";
+  Book book;
+  fs::create_directory(book.dir + "editor");
+  std::error_code error;
+  fs::create_directory_symlink(QUILLON_ICU_DATA_DIR, book.dir + "editor/icu_data", error);
+  book.Put("editor/KWOutput.fm", kTemplate);
+  Outcome run = RunRunner("--no-menus --host-dir " + book.dir + "editor" + book.Paths("ch1.fm") +
+                          " --run 'List Variable Format Usage'"
+                          " --run 'Delete Unused Variable Formats' --write --out " +
+                          book.dir + "out");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(book.Get("editor/KWOutput.fm"), kTemplate);
+  EXPECT_EQ(Paragraphs(book.Get("out/01-list-variable-format-usage.mif")),
+            "[Heading1] ch1.fm\n[Heading2] Variable Formats Used:\n[Body] Copyright\n"
+            "[Body] Edition\n[Body] Product\n[Heading2] Variable Formats Not Used:\n"
+            "[Body] Obsolete\n[Body] product\n[Body] Made by Quillon.\n");
+  FileMap expected = book.originals;
+  for (const Edit &e : {Drop("ch1.mif", "product", "quillon"), Drop("ch1.mif", "Obsolete", "")})
+    expected["ch1.mif"] = Apply(expected["ch1.mif"], e);
+  ExpectFiles(FilesIn(book.dir), expected);
+}
+
 // A keep list made by Create Variable Format List from the formats in use,
 // read back from its MIF file, prunes the book as Delete Unused does.
 TEST(RunnerMif, AKeepListItMadePrunesWhatDeleteUnusedDeletes) {
