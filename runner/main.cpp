@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -186,6 +187,8 @@ struct Screen {
   std::string consoleLine;
   bool saveFailed;
   Json *record;  // --json: the command running; null prints
+  // The documents commands made, as each command left them.
+  std::map<uint32_t, std::string> outputs = {};
 };
 
 const char *AlertKindName(int32_t kind) {
@@ -471,18 +474,25 @@ std::string DocumentName(FmSession *s, uint32_t doc) {
   return path.empty() ? "Untitled" : FmTextFromClient(FmPathBaseName(path));
 }
 
-// New documents are the command's output, and are answered; documents it
-// changed are named.
+// New documents are the command's output, and so is an earlier command's
+// output that this one wrote into (the template KWOutput.fm, which every
+// listing opens): both are answered. Documents it changed are named.
 std::vector<uint32_t> ShowResults(FmSession *s, Json *record, const std::vector<uint32_t> &before,
-                                  const std::vector<bool> &modifiedBefore) {
+                                  const std::vector<bool> &modifiedBefore,
+                                  std::map<uint32_t, std::string> *outputs) {
   std::vector<uint32_t> made;
   for (uint32_t d : FmOpenDocuments(s)) {
     std::string name = DocumentName(s, d);
+    auto output = outputs->find(d);
+    bool rewritten = output != outputs->end() && output->second != FmDescribeDocument(s, d);
     bool changed = false;
     for (size_t i = 0; i < before.size(); i++)
       changed = changed || (before[i] == d && FmIsModified(s, d) && !modifiedBefore[i]);
-    if (Contains(before, d) && !changed) continue;
-    if (!Contains(before, d)) made.push_back(d);
+    if (Contains(before, d) && !changed && !rewritten) continue;
+    if (!Contains(before, d) || rewritten) {
+      made.push_back(d);
+      (*outputs)[d] = FmDescribeDocument(s, d);
+    }
     if (record)
       (*record)[changed ? "changed" : "documents"].push_back(DocumentJson(s, d, name));
     else
@@ -602,7 +612,7 @@ int RunStep(FmHost *host, Screen *screen, const Options &options, int number, co
          (unsigned)result);
     return 4;
   }
-  std::vector<uint32_t> made = ShowResults(s, record, before, modified);
+  std::vector<uint32_t> made = ShowResults(s, record, before, modified, &screen->outputs);
   if (!options.out.empty() && !WriteOutputs(s, record, options.out, number, step.text, made))
     return 5;
   return 0;

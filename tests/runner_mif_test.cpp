@@ -333,9 +333,10 @@ TEST(RunnerMif, MakesTheDocumentsItMust) {
   EXPECT_EQ(empty.output.find("[status]"), std::string::npos) << empty.output;
 }
 
-// With a template KWOutput.fm in the editor's folder the listing lands in it,
-// before the template's own last paragraph. --write writes back the chapter
-// the commands changed, never the template: the output goes to --out only.
+// With a template KWOutput.fm in the editor's folder the listings land in it,
+// before the template's own last paragraph; a second command writes into the
+// same open document, which --out takes again. --write writes back the
+// chapter the commands changed, never the template.
 TEST(RunnerMif, LeavesTheOutputTemplateAsItWas) {
   const std::string kTemplate =
       "<MIFFile 9.00> # the team's output template\n"
@@ -348,16 +349,27 @@ TEST(RunnerMif, LeavesTheOutputTemplateAsItWas) {
   std::error_code error;
   fs::create_directory_symlink(QUILLON_ICU_DATA_DIR, book.dir + "editor/icu_data", error);
   book.Put("editor/KWOutput.fm", kTemplate);
-  Outcome run = RunRunner("--no-menus --host-dir " + book.dir + "editor" + book.Paths("ch1.fm") +
-                          " --run 'List Variable Format Usage'"
-                          " --run 'Delete Unused Variable Formats' --write --out " +
-                          book.dir + "out");
+  Outcome run =
+      RunRunner("--no-menus --host-dir " + book.dir + "editor" + book.Paths("ch1.fm Guide.mif") +
+                " --run 'List Variable Format Usage'"
+                " --run 'book:List Variable Format Usage - By Name'"
+                " --run 'Delete Unused Variable Formats' --write --out " +
+                book.dir + "out");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(book.Get("editor/KWOutput.fm"), kTemplate);
+  std::string first =
+      "[Heading1] ch1.fm\n[Heading2] Variable Formats Used:\n[Body] Copyright\n"
+      "[Body] Edition\n[Body] Product\n[Heading2] Variable Formats Not Used:\n"
+      "[Body] Obsolete\n[Body] product\n";
   EXPECT_EQ(Paragraphs(book.Get("out/01-list-variable-format-usage.mif")),
-            "[Heading1] ch1.fm\n[Heading2] Variable Formats Used:\n[Body] Copyright\n"
-            "[Body] Edition\n[Body] Product\n[Heading2] Variable Formats Not Used:\n"
-            "[Body] Obsolete\n[Body] product\n[Body] Made by Quillon.\n");
+            first + "[Body] Made by Quillon.\n");
+  EXPECT_EQ(Paragraphs(book.Get("out/02-book-list-variable-format-usage-by-name.mif")),
+            first +
+                "[Heading1] Guide.mif\n[Heading2] Café\n[Body] Übersicht.fm\n"
+                "[Heading2] Copyright\n[Body] ch1.fm\n[Heading2] Edition\n[Body] ch1.fm\n"
+                "[Heading2] Größe\n[Body] ch2.fm\n[Heading2] Old Name\n[Body] Übersicht.fm\n"
+                "[Heading2] Product\n[Body] ch1.fm\n[Heading2] product\n[Body] ch2.fm\n"
+                "[Body] Made by Quillon.\n");
   FileMap expected = book.originals;
   for (const Edit &e : {Drop("ch1.mif", "product", "quillon"), Drop("ch1.mif", "Obsolete", "")})
     expected["ch1.mif"] = Apply(expected["ch1.mif"], e);
