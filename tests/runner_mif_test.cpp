@@ -163,8 +163,8 @@ TEST(RunnerMif, ChangesExactlyTheStatementsItMustOnDisk) {
         Drop("ch2.fm", "Draft", "DRAFT"), Drop("ch2.fm", "product", "quillon"),
         ToText("ch2.fm", "product", "quillon"), Drop("Übersicht.mif", "Brand", "X\\xd0 100"),
         Drop("Übersicht.mif", "Obsolete", "")}},
-      // The upper of two rows for Product wins.
-      // The variables on the master page and in the table cell follow.
+      // The upper of two rows for Product wins; the variables on the master
+      // page and in the table cell follow their formats.
       {"Rename Variable Formats",
        "ch1.fm keep.mif names.mif",
        {Rename("ch1.mif", "Product", "Produkt", 2), Rename("ch1.mif", "Copyright", "Rights", 2),
