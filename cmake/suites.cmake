@@ -7,6 +7,7 @@ set(quillon_suite_host quillon_host)
 set(quillon_suite_hostface quillon_host)
 set(quillon_suite_hostrun quillon_host quillon_json)  # runs the runner, reads its JSON
 set(quillon_suite_hostruntime quillon_runtime quillon_host)  # the runtime against the host
+set(quillon_suite_runner_mif quillon_host)  # the sixteen commands through the runner on MIF files
 # End to end: the plug-in library loaded into the offline host.
 set(quillon_suite_plugin_badinput quillon_host)
 set(quillon_suite_plugin_commands quillon_host)

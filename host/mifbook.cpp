@@ -34,7 +34,7 @@ std::string FileNameOf(const MifFile *file, uint32_t component, const Path *book
   for (uint32_t n = MifFirstChild(file, component); n; n = MifNextSibling(file, n)) {
     std::string name;
     if (MifNodeToken(file, n) == "FileName" && MifNodeString(file, n, &name))
-      return ComponentPath(name, book);
+      return ComponentPath(FmTextToClient(name), book);
   }
   return std::string();
 }
@@ -108,7 +108,8 @@ void WriteComponents(FmSession *s, const FmObject *holder, const std::string &bo
     const FmObject *c = FmFind(s, id);
     if (c->componentType == FmComponentFile && !c->children.first) {
       out += indent + "<BookComponent\n" + indent + " <FileName " +
-             Quoted(DipOf(c->name, bookPath)) + ">\n" + indent + "> # end of BookComponent\n";
+             Quoted(FmTextFromClient(DipOf(c->name, bookPath))) + ">\n" + indent +
+             "> # end of BookComponent\n";
     } else if (c->children.first || c->componentType == FmComponentGroup ||
                c->componentType == FmComponentFolder) {
       out += indent + "<BookGroup " + Quoted(c->name) + "\n";

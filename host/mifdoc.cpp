@@ -3,6 +3,7 @@
 // from (host/mifsource.h) so that writing can tell what changed.
 #include "host/mifdoc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -396,6 +397,15 @@ void ReadTable(Reader &r, uint32_t node) {
         ReadLoose(r, c);
     }
   }
+  // Every column has a width, as in FrameMaker: the format's for columns the
+  // file does not size.
+  size_t columns = 0;
+  for (uint32_t row = t->children.first; row; row = FmFind(r.s, row)->next) {
+    size_t cells = 0;
+    for (uint32_t c = FmFind(r.s, row)->children.first; c; c = FmFind(r.s, c)->next) cells++;
+    columns = std::max(columns, cells);
+  }
+  FmFillColumnWidths(r.s, t, columns);
 }
 
 // ---- Catalogs and formats ------------------------------------------------------------------
@@ -450,8 +460,14 @@ void ReadVariableFormats(Reader &r, uint32_t node) {
     std::string modelName = FmMifToModel(name), modelDef = FmMifToModel(definition);
     int error = FmAddVariableFormat(r.s, r.doc, modelName.c_str(), modelDef.c_str(), system, &id);
     if (error == FmErrBadName) return (void)Fail(r, nameNode, "a variable format without a name");
-    if (error)
-      return (void)Fail(r, nameNode, "a second variable format named `" + name + "'");
+    if (error) {
+      // Names the plug-in's encoding cannot hold may meet in it: say so.
+      std::string shown = FmMifToUtf8(modelName);
+      return (void)Fail(r, nameNode,
+                        shown == name ? "a second variable format named `" + name + "'"
+                                      : "the variable format `" + name + "' reads `" + shown +
+                                            "' in the plug-in's text encoding, as another does");
+    }
     r.src->formats[id] = FmMifFormat{c, nameNode, defNode, modelName, modelDef};
   }
 }

@@ -155,7 +155,7 @@ FmSession *FmSessionNew(const char *hostDirectory) {
   std::error_code error;
   const char *current = IcuGetDataDirectory();
   if ((!current || !*current) && std::filesystem::is_directory(icuData, error))
-    IcuSetDataDirectory(FmPathToClient(icuData.c_str()).c_str());
+    IcuSetDataDirectory(FmTextFromClient(FmPathToClient(icuData.c_str())).c_str());
   for (const char *name : FmMainMenus) FmDefineMenu(s, name, name + 1, nullptr);
   for (int i = 1; i <= kSeparators; i++) {
     uint32_t id = FmNewObject(s, ObjSeparator, 0);

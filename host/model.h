@@ -94,6 +94,9 @@ int FmParagraphText(FmSession *session, uint32_t paragraph, std::string *out);  
 // a paragraph offset, and rows of its width (one cell per column width).
 uint32_t FmNewTableObject(FmSession *session, uint32_t doc, uint32_t paragraph, size_t at);
 void FmAddTableRows(FmSession *session, uint32_t table, int32_t rows, int32_t kind);
+// Widths for the columns up to `columns` that have none, from the table's
+// format as a new table gets them.
+void FmFillColumnWidths(FmSession *session, FmObject *table, size_t columns);
 
 // ---- Documents, books and files -----------------------------------------
 

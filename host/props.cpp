@@ -67,8 +67,10 @@ int SetString(FmSession *, FmObject *o, const FmValue &v) {
 
 // ---- The session ------------------------------------------------------------------------
 
+// The host's folder keeps the disk's bytes: the plug-in points ICU at the
+// icu_data in it, and ICU takes a path as it is given.
 FmValue GetHostDirectory(FmSession *s, FmObject *) {
-  return FmTextValue(FmPathToClient(s->hostDirectory.c_str()));
+  return FmTextValue(FmTextFromClient(FmPathToClient(s->hostDirectory.c_str())));
 }
 
 FmValue GetDisplaying(FmSession *s, FmObject *) { return FmIntValue(s->displaying); }

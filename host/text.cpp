@@ -191,6 +191,18 @@ void FmAddTableRows(FmSession *s, uint32_t table, int32_t rows, int32_t kind) {
   AddRows(s, t, rows, kind, (int32_t)t->columnWidths.size());
 }
 
+// Columns without a width take their format's (its last one for columns
+// beyond its own), or a default when the format gives none or is missing.
+void FmFillColumnWidths(FmSession *s, FmObject *table, size_t columns) {
+  uint32_t formatId = 0;
+  FmGetNamedObject(s, table->doc, FmKindTableFormat, table->format.c_str(), &formatId);
+  FmObject *format = FmFind(s, formatId);
+  const std::vector<int32_t> none, &defaults = format ? format->columnWidths : none;
+  for (size_t c = table->columnWidths.size(); c < columns; c++)
+    table->columnWidths.push_back(defaults.empty() ? kDefaultColumnWidth
+                                                   : defaults[std::min(c, defaults.size() - 1)]);
+}
+
 // A table of the named format anchored at `where`: heading, body and footing
 // rows of `columns` cells, each cell holding one empty paragraph, and the
 // format's column widths.
@@ -209,13 +221,9 @@ int FmNewTable(FmSession *s, uint32_t doc, const char *format, int32_t columns, 
   uint32_t formatId;
   if (FmGetNamedObject(s, doc, FmKindTableFormat, format, &formatId)) return FmErrNotFound;
   uint32_t table = FmNewTableObject(s, doc, p->id, at);
-  const std::vector<int32_t> &defaults = FmFind(s, formatId)->columnWidths;
   FmObject *t = FmFind(s, table);
   t->format = format;
-  for (int32_t c = 0; c < columns; c++)
-    t->columnWidths.push_back(defaults.empty()
-                                  ? kDefaultColumnWidth
-                                  : defaults[std::min((size_t)c, defaults.size() - 1)]);
+  FmFillColumnWidths(s, t, columns);
   FmAddTableRows(s, table, headingRows, RowHeading);
   FmAddTableRows(s, table, bodyRows, RowBody);
   FmAddTableRows(s, table, footingRows, RowFooting);

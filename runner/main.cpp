@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -73,9 +74,9 @@ const char kUsage[] =
     "  --cancel        cancel every list box\n"
     "  --no-menus      do not print the menus\n"
     "  --write         write changed files back: every document the plug-in\n"
-    "                  saves, and when the commands are done every document\n"
-    "                  still open with changes, goes back as MIF to the file it\n"
-    "                  was read from (through a temporary file beside it, so a\n"
+    "                  saves, and when the commands are done every FILE still\n"
+    "                  open with changes, goes back as MIF to the file it was\n"
+    "                  read from (through a temporary file beside it, so a\n"
     "                  failure leaves the file as it was). Without --write\n"
     "                  nothing on disk changes: saves stay in the host's memory.\n"
     "  --out DIR       write the documents the commands create (listings,\n"
@@ -186,6 +187,8 @@ struct Screen {
   std::string consoleLine;
   bool saveFailed;
   Json *record;  // --json: the command running; null prints
+  // The documents commands made, as each command left them.
+  std::map<uint32_t, std::string> outputs = {};
 };
 
 const char *AlertKindName(int32_t kind) {
@@ -227,13 +230,13 @@ void RecordEvent(Screen *screen, const FmEvent &e) {
     case EventConsole:
       break;  // gathered into lines by the caller
     case EventSaved:
-      r["saved"].push_back(*e.text);
+      r["saved"].push_back(FmTextFromClient(*e.text));
       break;
     case EventOpenFailed:
-      r["notOpened"].push_back(Utf8(*e.text));
+      r["notOpened"].push_back(FmTextFromClient(*e.text));
       break;
     case EventSaveFailed:
-      r["notSaved"].push_back(Utf8(*e.text));
+      r["notSaved"].push_back(FmTextFromClient(*e.text));
       break;
   }
 }
@@ -260,13 +263,13 @@ void PrintEvent(Screen *screen, const FmEvent &e) {
     case EventConsole:
       break;
     case EventSaved:
-      printf("  [saved] %s\n", e.text->c_str());
+      printf("  [saved] %s\n", FmTextFromClient(*e.text).c_str());
       break;
     case EventOpenFailed:
-      printf("  [cannot open] %s\n", e.text->c_str());
+      printf("  [cannot open] %s\n", FmTextFromClient(*e.text).c_str());
       break;
     case EventSaveFailed:
-      printf("  [not saved] %s\n", e.text->c_str());
+      printf("  [not saved] %s\n", FmTextFromClient(*e.text).c_str());
       break;
   }
   fflush(stdout);
@@ -468,21 +471,28 @@ Json DocumentJson(FmSession *s, uint32_t doc, const std::string &name) {
 
 std::string DocumentName(FmSession *s, uint32_t doc) {
   std::string path = FmGetString(s, 0, doc, FmPropName);
-  return path.empty() ? "Untitled" : FmPathBaseName(path);
+  return path.empty() ? "Untitled" : FmTextFromClient(FmPathBaseName(path));
 }
 
-// New documents are the command's output, and are answered; documents it
-// changed are named.
+// New documents are the command's output, and so is an earlier command's
+// output that this one wrote into (the template KWOutput.fm, which every
+// listing opens): both are answered. Documents it changed are named.
 std::vector<uint32_t> ShowResults(FmSession *s, Json *record, const std::vector<uint32_t> &before,
-                                  const std::vector<bool> &modifiedBefore) {
+                                  const std::vector<bool> &modifiedBefore,
+                                  std::map<uint32_t, std::string> *outputs) {
   std::vector<uint32_t> made;
   for (uint32_t d : FmOpenDocuments(s)) {
     std::string name = DocumentName(s, d);
+    auto output = outputs->find(d);
+    bool rewritten = output != outputs->end() && output->second != FmDescribeDocument(s, d);
     bool changed = false;
     for (size_t i = 0; i < before.size(); i++)
       changed = changed || (before[i] == d && FmIsModified(s, d) && !modifiedBefore[i]);
-    if (Contains(before, d) && !changed) continue;
-    if (!Contains(before, d)) made.push_back(d);
+    if (Contains(before, d) && !changed && !rewritten) continue;
+    if (!Contains(before, d) || rewritten) {
+      made.push_back(d);
+      (*outputs)[d] = FmDescribeDocument(s, d);
+    }
     if (record)
       (*record)[changed ? "changed" : "documents"].push_back(DocumentJson(s, d, name));
     else
@@ -538,11 +548,14 @@ bool WriteOutputs(FmSession *s, Json *record, const std::string &folder, int num
   return ok;
 }
 
-// With --write, the documents still open with changes go back to their files.
-bool WriteBackChanged(FmSession *s) {
+// With --write, the documents given that are still open with changes go
+// back to their files. A document a command opened for its output (the
+// template KWOutput.fm) is the command's result, written only by --out.
+bool WriteBackChanged(FmSession *s, const std::vector<uint32_t> &given) {
   bool ok = true;
   for (uint32_t d : FmOpenDocuments(s)) {
     uint32_t saved;
+    if (!Contains(given, d)) continue;
     if (FmIsModified(s, d) && !FmFindDoc(s, d)->data->source.empty())
       ok = FmSave(s, d, "", &saved) == FmOk && ok;
   }
@@ -601,7 +614,7 @@ int RunStep(FmHost *host, Screen *screen, const Options &options, int number, co
          (unsigned)result);
     return 4;
   }
-  std::vector<uint32_t> made = ShowResults(s, record, before, modified);
+  std::vector<uint32_t> made = ShowResults(s, record, before, modified, &screen->outputs);
   if (!options.out.empty() && !WriteOutputs(s, record, options.out, number, step.text, made))
     return 5;
   return 0;
@@ -634,7 +647,7 @@ bool OpenGiven(FmSession *s, const std::string &path, uint32_t *out) {
   std::string native = error ? path : full.lexically_normal().string();
   std::string client = FmPathToClient(native.c_str());
   if (FmOpen(s, client.c_str(), out) == FmOk) return true;
-  Fail("%s", FmLastOpenError(s).c_str());
+  Fail("%s", FmTextFromClient(FmLastOpenError(s)).c_str());
   return false;
 }
 
@@ -671,14 +684,14 @@ void ShowSession(FmSession *s, Json *json) {
   if (json) (*json)["open"] = Json::array();
   if (!json) printf("Open:");
   for (uint32_t b : FmOpenBooks(s)) {
-    std::string name = FmPathBaseName(FmGetString(s, 0, b, FmPropName));
+    std::string name = DocumentName(s, b);
     if (json)
       (*json)["open"].push_back({{"name", name}, {"book", true}, {"active", b == FmActiveBook(s)}});
     else
       printf(" %s%s", name.c_str(), b == FmActiveBook(s) ? " (active book)" : "");
   }
   for (uint32_t d : FmOpenDocuments(s)) {
-    std::string name = FmPathBaseName(FmGetString(s, 0, d, FmPropName));
+    std::string name = DocumentName(s, d);
     if (json)
       (*json)["open"].push_back(
           {{"name", name}, {"book", false}, {"active", d == FmActiveDocument(s)}});
@@ -919,6 +932,7 @@ int Run(Options &options) {
     FmSessionFree(s);
     return 1;
   }
+  std::vector<uint32_t> given = FmOpenDocuments(s);
   FmSessionOnEvent(s, ShowEvent, &screen);
   FmHost *host = FmHostNew(s);
   FmClientLibrary library;
@@ -951,7 +965,7 @@ int Run(Options &options) {
     }
     Json back = {{"saved", Json::array()}, {"notSaved", Json::array()}};
     screen.record = top ? &back : nullptr;
-    if (options.write && !WriteBackChanged(s) && !status) status = 5;
+    if (options.write && !WriteBackChanged(s, given) && !status) status = 5;
     screen.record = nullptr;
     if (screen.saveFailed && !status) status = 5;
     if (top) {

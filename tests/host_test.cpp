@@ -40,6 +40,19 @@ TEST_F(Host, PathsAreShownInWindowsForm) {
   EXPECT_EQ(FmPathToClient("/tmp/book/a.fm"), "Z:\\tmp\\book\\a.fm");
   EXPECT_EQ(FmPathToNative("Z:\\tmp\\book\\a.fm"), "/tmp/book/a.fm");
   EXPECT_EQ(FmPathToClient("C:\\x.fm"), "C:\\x.fm");
+  // In the plug-in's encoding, FrameRoman, where it holds the name; a name it
+  // cannot hold, or that would read as UTF-8 again, stays UTF-8.
+  EXPECT_EQ(FmPathToClient("/tmp/Caf\xC3\xA9.fm"), "Z:\\tmp\\Caf\x8e.fm");
+  EXPECT_EQ(FmPathToNative("Z:\\tmp\\Caf\x8e.fm"), "/tmp/Caf\xC3\xA9.fm");
+  struct {
+    const char *native, *client;
+  } kept[] = {{"/tmp/\xE6\x97\xA5.fm", "Z:\\tmp\\\xE6\x97\xA5.fm"},
+              // Ð and Ä are C3 80 in FrameRoman, which is UTF-8 for À.
+              {"/tmp/\xC3\x90\xC3\x84.fm", "Z:\\tmp\\\xC3\x90\xC3\x84.fm"}};
+  for (const auto &k : kept) {
+    EXPECT_EQ(FmPathToClient(k.native), k.client);
+    EXPECT_EQ(FmPathToNative(k.client), k.native);
+  }
   EXPECT_EQ(Text(0, 0, FmPropHostDirectory), "Z:\\opt\\editor");
   FmSession *trailing = FmSessionNew("/opt/editor/");
   FmValue v;

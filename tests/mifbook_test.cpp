@@ -5,6 +5,7 @@
 #include "host/builder.h"
 #include "host/mifbook.h"
 #include "host/model.h"
+#include "host/paths.h"
 
 namespace {
 
@@ -58,9 +59,11 @@ TEST_F(MifBook, ComponentsFollowTheNestingOfAnyContainer) {
   EXPECT_EQ(written, book);
 }
 
+// The plug-in reads the name in its FrameRoman, the disk in UTF-8.
 TEST_F(MifBook, Mif7NamesAreDecoded) {
   EXPECT_EQ(Read("<Book 7.00>\n<BookComponent <FileName `<c\\>K\\x8a se.fm'>>\n"),
-            "512 Z:\\books\\K\xC3\xA4se.fm\n");
+            "512 Z:\\books\\K\x8a" "se.fm\n");
+  EXPECT_EQ(FmPathToNative("Z:\\books\\K\x8a" "se.fm"), "/books/K\xC3\xA4se.fm");
 }
 
 TEST_F(MifBook, WhatIsNoBookIsRefused) {

@@ -199,6 +199,29 @@ TEST_F(MifDoc, InsertedTextAndTablesReadBack) {
   EXPECT_EQ(std::string::npos, Write(doc).find("Gr\xC3\xB6\xC3\x9F" "e"));
 }
 
+// A table that does not size its columns gets its format's widths, or the
+// default for a format the file lacks, for as many columns as its rows hold;
+// it is written back as it was read.
+TEST_F(MifDoc, TablesWithoutWidthsTakeTheirFormats) {
+  const std::string text =
+      "<MIFFile 9.00>\n"
+      "<TblCatalog <TblFormat <TblTag `Narrow'> <TblColumn <TblColumnWidth 1.0\">>>>\n"
+      "<Tbls\n <Tbl <TblID 1> <TblTag `Narrow'> <TblNumColumns 2>\n"
+      "  <TblBody <Row <Cell <CellContent <Para <ParaLine <String `a'>>>>>\n"
+      "                <Cell <CellContent <Para <ParaLine <String `b'>>>>>>>>\n"
+      " <Tbl <TblID 2> <TblTag `Nowhere'> <TblNumColumns 1>\n"
+      "  <TblBody <Row <Cell <CellContent <Para <ParaLine <String `c'>>>>>>>>\n"
+      ">\n<TextFlow <TFTag `A'> <Para <ParaLine <ATbl 1> <ATbl 2>>>>\n";
+  uint32_t doc = Read(text);
+  EXPECT_EQ(FmDescribeDocument(s, doc),
+            "[] [table][table]\n"
+            "  table \"Narrow\": 0 heading, 1 body, 0 footing rows; column widths 72pt 72pt\n"
+            "    | a | b |\n"
+            "  table \"Nowhere\": 0 heading, 1 body, 0 footing rows; column widths 108pt\n"
+            "    | c |\n");
+  EXPECT_EQ(Write(doc), text);
+}
+
 // A document the host made is written whole, and reads back the same.
 TEST_F(MifDoc, NewDocumentReadsBackTheSame) {
   uint32_t doc = FmBuildDocument(s, nullptr);
@@ -224,7 +247,11 @@ TEST_F(MifDoc, BadInputNamesTheLine) {
       {head + "  <VariableName `A'>>>\n<TextFlow <Para <ParaLine\n <ATbl 9>>>>\n", 6, "ATbl 9"},
       {head + "  <VariableName `A'>>>\n<TextFlow\n <Para <ParaLine <Variable <Unique 1>>>>>\n",
        6, "VariableName"},
-      {head + "  <VariableName `A'>>\n <VariableFormat <VariableName `A'>>>\n", 5, "`A'"},
+      {head + "  <VariableName `A'>>\n <VariableFormat <VariableName `A'>>>\n", 5,
+       "a second variable format named `A'"},
+      // Omega and Psi both read ? in FrameRoman.
+      {head + "  <VariableName `\u03A9'>>\n <VariableFormat <VariableName `\u03A8'>>>\n", 5,
+       "the variable format `\u03A8' reads `?' in the plug-in's text encoding, as another does"},
       {"<MIFFile 9.00>\n<Tbls <Tbl <TblID x>>>\n", 2, "number"},
       {"<MIFFile 9.00>\n<TextFlow <Para>\n", 2, "missing '>'"},
       {"<Book 9.00>\n", 1, "book"},
