@@ -483,7 +483,7 @@ TEST_F(Host, SavesToDiskAreWholeOrNothing) {
   // The temporary file cannot be made: the save fails, the file stays.
   std::filesystem::create_directories(dir + "/a.mif.saving/x");
   EXPECT_EQ(FmSave(s, doc, "", &saved), FmErrCannotWrite);
-  EXPECT_EQ(events, "6 a.mif: could not be written; the file is unchanged\n");
+  EXPECT_EQ(events, "6 a.mif: could not be written (Is a directory); the file is unchanged\n");
   std::string contents;
   ASSERT_TRUE(FmReadNativeFile((dir + "/a.mif").c_str(), &contents));
   EXPECT_EQ(contents, original);
