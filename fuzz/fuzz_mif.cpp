@@ -2,8 +2,8 @@
 // of lossless writing: the input is a file on the host's disk, opened as
 // FmOpen opens it (a document or a book by its first statement). Whatever
 // it accepts must be written back (FmMifWriteDocument, FmMifWriteBook) as
-// the same bytes, and those bytes read again must give the same model:
-// formats with their definitions and system flags, variables and the
+// the same bytes, saved (FmSave) as them, and read again must give the same
+// model: formats with their definitions and system flags, variables and the
 // formats they name, paragraphs, tables and book components, in order.
 // What it refuses must come with the words FmLastOpenError reports.
 //
@@ -143,9 +143,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string model = Describe(s, doc), written = Written(s, doc);
   if (written != input) Fail("written back: not the bytes read", input, written, input);
 
-  // The same bytes again, as a fresh file.
+  // Saved as a user saves it, over the file read, and opened again.
+  uint32_t saved;
+  if (FmSave(s, doc, "", &saved) != FmOk)
+    Fail("an unchanged file read cannot be saved", input, "", "");
+  const std::string *file = FmFindFile(s, kPath);
+  if (!file || *file != written)
+    Fail("saved: not the bytes written", input, file ? *file : "", written);
   FmClose(s, doc);
-  FmStoreFile(s, kPath, written);
   if (FmOpen(s, kPath, &doc) != FmOk)
     Fail("the file written cannot be read again", input, FmLastOpenError(s), "");
   std::string again = Describe(s, doc);
