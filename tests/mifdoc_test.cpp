@@ -157,6 +157,20 @@ TEST_F(MifDoc, OddTextIsWrittenBackUnchanged) {
   }
 }
 
+// Statements nested as deep as a file may nest them are walked to the
+// bottom, and written back as read.
+TEST_F(MifDoc, ReadsNestingToTheLimit) {
+  const size_t levels = (kMifMaxDepth - 3) / 2;  // between the flow and the variable's name
+  std::string bytes = "<MIFFile 9.00>\n<TextFlow <TFTag `A'>\n";
+  for (size_t i = 0; i < levels; i++) bytes += " <Para <ParaLine";
+  bytes += " <Variable <VariableName `Deep'>>" + std::string(2 * levels + 1, '>') + "\n";
+  uint32_t doc = Read(bytes);
+  uint32_t variable = FmGetId(s, doc, doc, FmPropFirstVariable);
+  EXPECT_NE(0u, variable);
+  EXPECT_EQ(Format(doc, "Deep"), FmGetId(s, doc, variable, FmPropVariableFormat));
+  EXPECT_TRUE(bytes == Write(doc));
+}
+
 // Each edit changes only the statements it touches, in the file's encoding.
 TEST_F(MifDoc, FormatEditsTouchOnlyTheirStatements) {
   struct Case {
