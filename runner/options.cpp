@@ -117,20 +117,6 @@ void CollectLabels(FmSession *s, uint32_t menu, const std::string &prefix, int d
   }
 }
 
-}  // namespace
-
-int32_t CommandOfLabel(FmSession *s, std::string label) {
-  bool book = label.compare(0, 5, "book:") == 0;
-  if (book) label.erase(0, 5);
-  uint32_t docMenu, bookMenu;
-  FmGetNamedObject(s, 0, FmKindMenu, "!MakerMainMenu", &docMenu);
-  FmGetNamedObject(s, 0, FmKindMenu, "!BookMainMenu", &bookMenu);
-  int32_t found = book ? -1 : FmCommandOfLabel(s, docMenu, label.c_str());
-  return found >= 0 ? found : FmCommandOfLabel(s, bookMenu, label.c_str());
-}
-
-namespace {
-
 // Edit distance, ignoring ASCII case.
 size_t Distance(const std::string &a, const std::string &b) {
   std::vector<size_t> row(b.size() + 1);
@@ -149,6 +135,16 @@ size_t Distance(const std::string &a, const std::string &b) {
 }
 
 }  // namespace
+
+int32_t CommandOfLabel(FmSession *s, std::string label) {
+  bool book = label.compare(0, 5, "book:") == 0;
+  if (book) label.erase(0, 5);
+  uint32_t docMenu, bookMenu;
+  FmGetNamedObject(s, 0, FmKindMenu, "!MakerMainMenu", &docMenu);
+  FmGetNamedObject(s, 0, FmKindMenu, "!BookMainMenu", &bookMenu);
+  int32_t found = book ? -1 : FmCommandOfLabel(s, docMenu, label.c_str());
+  return found >= 0 ? found : FmCommandOfLabel(s, bookMenu, label.c_str());
+}
 
 std::string Suggestion(FmSession *s, const std::string &label) {
   std::vector<std::string> labels;
