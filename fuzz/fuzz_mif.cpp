@@ -84,7 +84,8 @@ std::string Describe(FmSession *s, uint32_t doc) {
     if (o->type == ObjParagraph) {
       out += " text [";
       for (uint32_t cell : o->cells)
-        out += cell & FmAnchorBit ? "<" + ref(cell & ~FmAnchorBit) + ">" : std::string(1, (char)cell);
+        out +=
+            cell & FmAnchorBit ? "<" + ref(cell & ~FmAnchorBit) + ">" : std::string(1, (char)cell);
       out += "]";
     }
     for (int32_t w : o->columnWidths) out += " width " + std::to_string(w);

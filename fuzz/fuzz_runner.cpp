@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // The steps are the --run and --message values, in order; every option
   // that takes a value takes the next argument whatever it is.
-  static const char *const kValued[] = {"--plugin", "--host-dir", "--run",
+  static const char *const kValued[] = {"--plugin",  "--host-dir", "--run",
                                         "--message", "--choose",   "--out"};
   size_t step = 0;
   for (size_t i = 0; i + 1 < arguments.size(); i++) {
