@@ -7,13 +7,15 @@
 #
 # A target starts from its seeds (fuzz/corpus/<target>, never written) and
 # from what earlier runs found (BUILD/corpus/<target>, where new inputs go).
-# Its output is kept in BUILD/logs/<target>.log; an input that crashes it is
-# written to BUILD/artifacts/<target>-crash-... and fails the run. Such an
-# input joins the seeds once the fault is mended.
+# A dictionary of the target's words, fuzz/<target>.dict, is passed when
+# there is one. Its output is kept in BUILD/logs/<target>.log; an input that
+# crashes it is written to BUILD/artifacts/<target>-crash-... and fails the
+# run. Such an input joins the seeds once the fault is mended.
 set -u
 build=$1
 seconds=$2
-seeds=$(cd "$(dirname "$0")" && pwd)/corpus
+here=$(cd "$(dirname "$0")" && pwd)
+seeds=$here/corpus
 mkdir -p "$build/logs" "$build/artifacts"
 
 failed=0
@@ -23,7 +25,9 @@ for program in "$build"/fuzz/fuzz_*; do
   target=$(basename "$program")
   log=$build/logs/$target.log
   mkdir -p "$build/corpus/$target"
-  "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  dictionary=()
+  [ -f "$here/$target.dict" ] && dictionary=(-dict="$here/$target.dict")
+  "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${dictionary[@]}" \
     -artifact_prefix="$build/artifacts/$target-" \
     "$build/corpus/$target" "$seeds/$target" >"$log" 2>&1
   status=$?

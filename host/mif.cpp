@@ -272,6 +272,9 @@ MifError Lex(Lexer &lx) {
       p = WordEnd(b, token, end);
       if (p == token)
         return LexError(lx, MifMissingToken, head, "missing statement name after '<'");
+      if (lx.stack.size() > kMifMaxDepth)
+        return LexError(lx, MifTooDeep, head,
+                        "statements nested more than " + std::to_string(kMifMaxDepth) + " deep");
       uint16_t id = KeptId(lx.file, b + token, p - token);
       lx.stack.push_back(Open{run, 0, 0, id});
       if (id || (lx.fragment && lx.stack.size() == 2)) Materialize(lx, head);

@@ -48,7 +48,13 @@ enum MifErrorCode : int {
   MifNotEncodable,        // text the file's version cannot hold
   MifBadNode,             // no such statement, or one already removed
   MifBadValue,            // a statement whose value is not what its meaning needs
+  MifTooDeep,             // statements nested deeper than kMifMaxDepth
 };
+
+// How deep statements may nest. FrameMaker's own files stay within a few
+// dozen levels; the readers above the tree walk it recursively, and a
+// corrupt file nested deeper would exhaust their stack.
+const size_t kMifMaxDepth = 1000;
 
 struct MifError {
   int code = MifOk;

@@ -559,10 +559,13 @@ void ReadDocument(Reader &r) {
 
 // FrameRoman, the process encoding the plug-in sets, needs no converter: the
 // host's text stays whole where FrameMaker's converter data cannot be found.
+// The model's texts are C strings: a zero byte (raw, or written \x00 ) ends
+// one in every encoding, so that what the source records is what the model
+// holds and an unchanged name is never taken for a renamed one.
 std::string FmMifToModel(const std::string &utf8) {
   if (ProcessEncodingId() == EncodingFrameRoman) {
     std::string text;
-    MifUtf8ToFrameRoman(utf8, &text);
+    MifUtf8ToFrameRoman(std::string_view(utf8.c_str()), &text);
     return text;
   }
   char *converted = Utf8ToProcessEncoding(utf8.c_str());

@@ -162,6 +162,9 @@ TEST(MifRead, ReadsBooksAndVersions) {
 }
 
 TEST(MifRead, ReportsTheFirstErrorWithItsLine) {
+  std::string tooDeep = "<MIFFile 7.00>\n";
+  for (size_t i = 0; i <= kMifMaxDepth; i++) tooDeep += "<A\n";
+  tooDeep += std::string(kMifMaxDepth + 1, '>');
   const struct {
     std::string text;
     int code;
@@ -188,6 +191,7 @@ TEST(MifRead, ReportsTheFirstErrorWithItsLine) {
       {"<MIFFile 7.00>\ndefine (x, <y>\n", MifUnterminatedMacro, 2,
        "unterminated macro statement (started at line 2)"},
       {"<MIFFile 7.00>\r<A>\r>", MifUnbalanced, 3, "unbalanced '>'"},  // lone CR line ends
+      {tooDeep, MifTooDeep, 2 + kMifMaxDepth, "statements nested more than 1000 deep"},
   };
   for (const auto &c : cases) {
     MifFile file;

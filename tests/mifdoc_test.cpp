@@ -138,6 +138,39 @@ TEST_F(MifDoc, UnchangedIsByteIdentical) {
   }
 }
 
+// Text the model cannot hold whole is still written back as read, and the
+// file read again gives the same model.
+TEST_F(MifDoc, OddTextIsWrittenBackUnchanged) {
+  const std::string head = "<MIFFile 9.00>\n<VariableFormats <VariableFormat <VariableName `";
+  const std::string files[] = {
+      head + "a" + std::string(1, '\0') + "b'>>>\n",   // a zero byte ends a name
+      head + "a\\x00 b'> <VariableDef `c\\x00 d'>>>\n",  // as its escape does
+      "<MIFFile 7.00>\n<TextFlow <Para <ParaLine <String `x\\x00 y'> <Variable <VariableName "
+      "`v\\x00 w'>>>>>\n",
+  };
+  for (const std::string &bytes : files) {
+    uint32_t doc = Read(bytes);
+    EXPECT_TRUE(bytes == Write(doc)) << bytes;
+    std::string model = Model(doc);
+    FmClose(s, doc);
+    EXPECT_EQ(model, Model(Read(bytes)));
+  }
+}
+
+// Statements nested as deep as a file may nest them are walked to the
+// bottom, and written back as read.
+TEST_F(MifDoc, ReadsNestingToTheLimit) {
+  const size_t levels = (kMifMaxDepth - 3) / 2;  // between the flow and the variable's name
+  std::string bytes = "<MIFFile 9.00>\n<TextFlow <TFTag `A'>\n";
+  for (size_t i = 0; i < levels; i++) bytes += " <Para <ParaLine";
+  bytes += " <Variable <VariableName `Deep'>>" + std::string(2 * levels + 1, '>') + "\n";
+  uint32_t doc = Read(bytes);
+  uint32_t variable = FmGetId(s, doc, doc, FmPropFirstVariable);
+  EXPECT_NE(0u, variable);
+  EXPECT_EQ(Format(doc, "Deep"), FmGetId(s, doc, variable, FmPropVariableFormat));
+  EXPECT_TRUE(bytes == Write(doc));
+}
+
 // Each edit changes only the statements it touches, in the file's encoding.
 TEST_F(MifDoc, FormatEditsTouchOnlyTheirStatements) {
   struct Case {
