@@ -28,7 +28,6 @@ typedef nlohmann::ordered_json Json;
 
 const char kSampleFolder[] = "/quillon-samples";
 
-
 void Fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // One line on standard error, as compilers and version control tools say it.
