@@ -30,6 +30,7 @@ uint32_t FreshParagraph(FmSession *s, uint32_t frame) {
 // Appends text to a paragraph, "{Name}" making a variable of format Name.
 bool AppendMarkup(FmSession *s, uint32_t doc, uint32_t paragraph, const char *text) {
   FmObject *p = FmFind(s, paragraph);
+  FmParagraphChanged(s, p);
   for (const char *c = text ? text : ""; *c; c++) {
     if (*c != '{') {
       p->cells.push_back((unsigned char)*c);
@@ -156,7 +157,7 @@ uint32_t FmBuildParagraph(FmSession *s, uint32_t doc, const char *format, const 
   if (!frame) return 0;
   uint32_t p = FreshParagraph(s, frame);
   if (p)
-    FmFind(s, p)->format = format ? format : "";
+    FmFind(s, p)->format = format ? format : "";  // AppendMarkup notes the change
   else
     p = FmAddParagraph(s, frame, format);
   return AppendMarkup(s, doc, p, text) ? p : 0;

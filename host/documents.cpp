@@ -154,6 +154,7 @@ int FmAddVariable(FmSession *s, uint32_t paragraph, size_t at, uint32_t format, 
   v->parent = paragraph;
   FmLinkVariable(s, v, format);
   p->cells.insert(p->cells.begin() + at, FmAnchorBit | v->id);
+  FmParagraphChanged(s, p);
   FmDocData *d = FmFindDoc(s, p->doc)->data.get();
   FmChainInsertAfter(s, d->variables, d->variables.last, v);
   *out = v->id;

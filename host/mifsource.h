@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/mif.h"
 
@@ -35,6 +36,10 @@ struct FmMifSource {
   // Paragraphs by id: the digest of their format and content as the file
   // holds them, deleted variables counted as the text put in their place.
   std::unordered_map<uint32_t, FmMifDigest> paragraphs;
+  // Paragraphs made, or whose content or format changed, since the last
+  // write (FmParagraphChanged): the only ones a write looks at. A new one
+  // that has nowhere to go in the file yet stays here.
+  std::unordered_set<uint32_t> changed;
   std::unordered_map<uint32_t, std::string> deleted;  // variable id -> its replacement text
   std::unordered_map<uint32_t, int32_t> tableIds;     // table id -> its TblID
 };

@@ -2,6 +2,7 @@
 // changes touched edited in its tree; any other is made as a new MIF 2019
 // document, laid out by the tree's own edits.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "host/mifdoc.h"
@@ -330,17 +331,42 @@ void InsertParagraph(Editor &e, FmObject *p) {
   if (node) AdoptParagraph(e.s, e.src, p, node);
 }
 
-void EditParagraphs(Editor &e) {
-  for (auto &entry : e.src->paragraphs) {
+// Whether every paragraph read or written whose digests differ from the
+// file's was noted as changed. For asserts.
+[[maybe_unused]] bool ChangesAreNoted(const Editor &e) {
+  for (const auto &entry : e.src->paragraphs) {
     FmObject *p = FmFindIn(e.s, e.d->id, entry.first);
-    if (!p) continue;
-    FmMifDigest now = FmMifDigestOf(p, 0, std::string());
-    if (now.content != entry.second.content || now.format != entry.second.format)
-      RewriteParagraph(e, p, now, entry.second);
+    FmMifDigest now = p ? FmMifDigestOf(p, 0, std::string()) : entry.second;
+    if ((now.content != entry.second.content || now.format != entry.second.format) &&
+        !e.src->changed.count(entry.first))
+      return false;
   }
-  for (uint32_t id : e.d->data->objects) {
+  return true;
+}
+
+// Only the paragraphs noted as changed: one that holds what the file holds
+// after all (changed back, or only variables turned into their text) stays
+// as read. New ones are placed in the order they were made.
+void EditParagraphs(Editor &e) {
+  assert(ChangesAreNoted(e));
+  std::vector<uint32_t> made;
+  for (uint32_t id : e.src->changed) {
+    FmObject *p = FmFindIn(e.s, e.d->id, id);
+    auto was = e.src->paragraphs.find(id);
+    if (!p || was == e.src->paragraphs.end()) {
+      if (p && !p->mifNode) made.push_back(id);
+      continue;
+    }
+    FmMifDigest now = FmMifDigestOf(p, 0, std::string());
+    if (now.content != was->second.content || now.format != was->second.format)
+      RewriteParagraph(e, p, now, was->second);
+  }
+  e.src->changed.clear();
+  std::sort(made.begin(), made.end());
+  for (uint32_t id : made) {
     FmObject *p = FmFind(e.s, id);
-    if (p && p->type == ObjParagraph && !p->mifNode) InsertParagraph(e, p);
+    if (!p->mifNode) InsertParagraph(e, p);
+    if (!p->mifNode) e.src->changed.insert(id);
   }
 }
 

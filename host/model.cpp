@@ -87,10 +87,11 @@ int Address(FmSession *s, uint32_t doc, uint32_t object, FmObject **out) {
 // ---- Deleting ---------------------------------------------------------------
 
 // Replaces an anchor cell of a paragraph with the given bytes.
-void ReplaceAnchor(FmObject *paragraph, uint32_t id, const std::string &text) {
+void ReplaceAnchor(FmSession *s, FmObject *paragraph, uint32_t id, const std::string &text) {
   auto &cells = paragraph->cells;
   auto at = std::find(cells.begin(), cells.end(), FmAnchorBit | id);
   if (at == cells.end()) return;
+  FmParagraphChanged(s, paragraph);
   size_t index = at - cells.begin();
   cells.erase(at);
   cells.insert(cells.begin() + index, text.begin(), text.end());
@@ -100,7 +101,7 @@ void ReplaceAnchor(FmObject *paragraph, uint32_t id, const std::string &text) {
 void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {
   FmDocData *d = DocData(s, v->doc);
   if (d->variableDeleted) d->variableDeleted(s, v, replacement);
-  if (FmObject *p = FmFind(s, v->parent)) ReplaceAnchor(p, v->id, replacement);
+  if (FmObject *p = FmFind(s, v->parent)) ReplaceAnchor(s, p, v->id, replacement);
   FmLinkVariable(s, v, 0);
   FmChainRemove(s, d->variables, v);
   Destroy(s, v->id);

@@ -29,8 +29,16 @@ uint32_t FmNewObject(FmSession *s, FmObjectType type, uint32_t doc) {
   o->type = type;
   o->id = id;
   o->doc = doc;
-  if (FmObject *d = doc ? FmFindDoc(s, doc) : nullptr) d->data->objects.push_back(id);
+  FmObject *d = doc ? FmFindDoc(s, doc) : nullptr;
+  if (!d) return id;
+  d->data->objects.push_back(id);
+  if (type == ObjParagraph && d->data->mif) d->data->mif->changed.insert(id);
   return id;
+}
+
+void FmParagraphChanged(FmSession *s, const FmObject *p) {
+  FmObject *d = FmFindDoc(s, p->doc);
+  if (d && d->data->mif) d->data->mif->changed.insert(p->id);
 }
 
 // `after` is 0 or a member of the chain; the object is in no chain yet.

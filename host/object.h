@@ -138,6 +138,10 @@ bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);
 // format names lead to their formats. For asserts.
 bool FmDocumentIsSound(FmSession *session, uint32_t doc);
 void FmMarkModified(FmSession *session, uint32_t doc);  // a document or book was changed
+// A paragraph's content (cells) or format was changed: a document read from
+// MIF notes it for its next write. Every change to either calls it; a new
+// paragraph is noted when it is made.
+void FmParagraphChanged(FmSession *session, const FmObject *paragraph);
 // The names of a document's formats of one kind (variable, paragraph or
 // table format), each naming its format's id; null for other kinds.
 std::unordered_map<std::string, uint32_t> *FmFormatNames(FmDocData *data, FmObjectType type);

@@ -129,6 +129,14 @@ int SetStatusLine(FmSession *s, FmObject *o, const FmValue &v) {
   return FmOk;
 }
 
+// ---- Paragraphs --------------------------------------------------------------------------
+
+int SetParagraphFormat(FmSession *s, FmObject *p, const FmValue &v) {
+  p->format = v.text;
+  FmParagraphChanged(s, p);
+  return FmOk;
+}
+
 // ---- Formats and variables -----------------------------------------------------------
 
 // A format's new name: refused when empty (or absent) or when another format
@@ -235,8 +243,7 @@ constexpr FmPropRow kRows[] = {
     {ObjTextFrame, FmPropFirstParagraph, FmValueId, GetFirstChild, nullptr},
     {ObjTextFrame, FmPropLastParagraph, FmValueId, GetLastChild, nullptr},
 
-    {ObjParagraph, FmPropName, FmValueString, GetString<&FmObject::format>,
-     SetString<&FmObject::format>},
+    {ObjParagraph, FmPropName, FmValueString, GetString<&FmObject::format>, SetParagraphFormat},
     {ObjParagraph, FmPropParagraphKeepFormat, FmValueInt, GetInt<&FmObject::keepFormat>,
      SetInt<&FmObject::keepFormat>},
     {ObjParagraph, FmPropNextParagraph, FmValueId, GetId<&FmObject::next>, nullptr},

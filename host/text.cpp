@@ -45,14 +45,16 @@ FmObject *SplitParagraph(FmSession *s, FmObject *p, size_t at) {
   FmObject *q = NewParagraphAfter(s, p);
   q->cells.assign(p->cells.begin() + at, p->cells.end());
   p->cells.resize(at);
+  FmParagraphChanged(s, p);
   for (uint32_t cell : q->cells)
     if (cell & FmAnchorBit) FmFind(s, cell & ~FmAnchorBit)->parent = q->id;
   return q;
 }
 
-void InsertBytes(FmObject *p, size_t at, const char *bytes, size_t length) {
+void InsertBytes(FmSession *s, FmObject *p, size_t at, const char *bytes, size_t length) {
   p->cells.insert(p->cells.begin() + at, length, 0);
   for (size_t i = 0; i < length; i++) p->cells[at + i] = (unsigned char)bytes[i];
+  FmParagraphChanged(s, p);
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ int FmAddText(FmSession *s, uint32_t doc, FmTextLoc where, const char *text, FmT
   for (const char *piece = text;;) {
     const char *end = piece;
     while (*end && *end != '\n') end++;
-    InsertBytes(p, at, piece, end - piece);
+    InsertBytes(s, p, at, piece, end - piece);
     at += end - piece;
     if (!*end) break;
     p = SplitParagraph(s, p, at);
@@ -181,6 +183,7 @@ uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t
   FmObject *p = FmFind(s, paragraph);
   t->parent = paragraph;
   p->cells.insert(p->cells.begin() + at, FmAnchorBit | t->id);
+  FmParagraphChanged(s, p);
   FmDocData *d = FmFindDoc(s, doc)->data.get();
   FmChainInsertAfter(s, d->tables, d->tables.last, t);
   return t->id;
