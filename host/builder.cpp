@@ -30,7 +30,7 @@ uint32_t FreshParagraph(FmSession *s, uint32_t frame) {
 // Appends text to a paragraph, "{Name}" making a variable of format Name.
 bool AppendMarkup(FmSession *s, uint32_t doc, uint32_t paragraph, const char *text) {
   FmObject *p = FmFind(s, paragraph);
-  FmParagraphChanged(s, p);
+  FmParagraphChanging(s, p);
   for (const char *c = text ? text : ""; *c; c++) {
     if (*c != '{') {
       p->cells.push_back((unsigned char)*c);

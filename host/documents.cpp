@@ -153,8 +153,8 @@ int FmAddVariable(FmSession *s, uint32_t paragraph, size_t at, uint32_t format, 
   FmObject *v = FmFind(s, FmNewObject(s, ObjVariable, p->doc));
   v->parent = paragraph;
   FmLinkVariable(s, v, format);
+  FmParagraphChanging(s, p);
   p->cells.insert(p->cells.begin() + at, FmAnchorBit | v->id);
-  FmParagraphChanged(s, p);
   FmDocData *d = FmFindDoc(s, p->doc)->data.get();
   FmChainInsertAfter(s, d->variables, d->variables.last, v);
   *out = v->id;

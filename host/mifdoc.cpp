@@ -268,7 +268,6 @@ void ReadPara(Reader &r, uint32_t node, uint32_t container) {
   if (r.failed) return;
   FmObject *p = Ensure(r, ps);
   p->mifNode = node;
-  r.src->paragraphs[p->id] = FmMifDigestOf(p, 0, std::string());
 }
 
 void ReadNotes(Reader &r, uint32_t node) {
@@ -619,6 +618,7 @@ int FmMifReadDocument(FmSession *s, const char *path, std::string bytes, uint32_
   d->data->selection = FmTextRange{{first, 0}, {first, 0}};
   d->data->mif = std::move(src);
   d->data->variableDeleted = FmMifVariableDeleted;
+  d->data->paragraphChanging = FmMifParagraphChanging;
   d->data->modified = false;
   *out = doc;
   return FmOk;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "host/mif.h"
 
@@ -33,13 +32,12 @@ struct FmMifSource {
   MifFile file;
   std::unordered_map<uint32_t, FmMifFormat> formats;      // by format id
   std::unordered_map<uint32_t, FmMifVariable> variables;  // by variable id
-  // Paragraphs by id: the digest of their format and content as the file
-  // holds them, deleted variables counted as the text put in their place.
-  std::unordered_map<uint32_t, FmMifDigest> paragraphs;
-  // Paragraphs made, or whose content or format changed, since the last
-  // write (FmParagraphChanged): the only ones a write looks at. A new one
-  // that has nowhere to go in the file yet stays here.
-  std::unordered_set<uint32_t> changed;
+  // The paragraphs made, or whose content or format changed, since the last
+  // write: the only ones a write looks at. Each keeps the digest of what it
+  // held before its first change, which is what the file holds, deleted
+  // variables counted as the text put in their place. A paragraph in no
+  // statement of the file is here until it has one.
+  std::unordered_map<uint32_t, FmMifDigest> changed;
   std::unordered_map<uint32_t, std::string> deleted;  // variable id -> its replacement text
   std::unordered_map<uint32_t, int32_t> tableIds;     // table id -> its TblID
 };

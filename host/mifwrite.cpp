@@ -2,7 +2,6 @@
 // changes touched edited in its tree; any other is made as a new MIF 2019
 // document, laid out by the tree's own edits.
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 
 #include "host/mifdoc.h"
@@ -136,7 +135,7 @@ void AdoptVariables(FmSession *s, FmMifSource *src, FmObject *p, uint32_t paraNo
 
 void AdoptParagraph(FmSession *s, FmMifSource *src, FmObject *p, uint32_t node) {
   p->mifNode = node;
-  src->paragraphs[p->id] = FmMifDigestOf(p, 0, std::string());
+  src->changed.erase(p->id);
   AdoptVariables(s, src, p, node);
 }
 
@@ -331,43 +330,26 @@ void InsertParagraph(Editor &e, FmObject *p) {
   if (node) AdoptParagraph(e.s, e.src, p, node);
 }
 
-// Whether every paragraph read or written whose digests differ from the
-// file's was noted as changed. For asserts.
-[[maybe_unused]] bool ChangesAreNoted(const Editor &e) {
-  for (const auto &entry : e.src->paragraphs) {
-    FmObject *p = FmFindIn(e.s, e.d->id, entry.first);
-    FmMifDigest now = p ? FmMifDigestOf(p, 0, std::string()) : entry.second;
-    if ((now.content != entry.second.content || now.format != entry.second.format) &&
-        !e.src->changed.count(entry.first))
-      return false;
-  }
-  return true;
-}
-
 // Only the paragraphs noted as changed: one that holds what the file holds
 // after all (changed back, or only variables turned into their text) stays
 // as read. New ones are placed in the order they were made.
 void EditParagraphs(Editor &e) {
-  assert(ChangesAreNoted(e));
   std::vector<uint32_t> made;
-  for (uint32_t id : e.src->changed) {
-    FmObject *p = FmFindIn(e.s, e.d->id, id);
-    auto was = e.src->paragraphs.find(id);
-    if (!p || was == e.src->paragraphs.end()) {
-      if (p && !p->mifNode) made.push_back(id);
+  for (auto it = e.src->changed.begin(); it != e.src->changed.end();) {
+    FmObject *p = FmFindIn(e.s, e.d->id, it->first);
+    if (p && !p->mifNode) {
+      made.push_back(p->id);
+      ++it;
       continue;
     }
-    FmMifDigest now = FmMifDigestOf(p, 0, std::string());
-    if (now.content != was->second.content || now.format != was->second.format)
-      RewriteParagraph(e, p, now, was->second);
+    FmMifDigest now = p ? FmMifDigestOf(p, 0, std::string()) : it->second;
+    if (now.content != it->second.content || now.format != it->second.format)
+      RewriteParagraph(e, p, now, it->second);
+    it = e.src->changed.erase(it);
   }
-  e.src->changed.clear();
   std::sort(made.begin(), made.end());
-  for (uint32_t id : made) {
-    FmObject *p = FmFind(e.s, id);
-    if (!p->mifNode) InsertParagraph(e, p);
-    if (!p->mifNode) e.src->changed.insert(id);
-  }
+  for (uint32_t id : made)
+    if (!FmFind(e.s, id)->mifNode) InsertParagraph(e, FmFind(e.s, id));
 }
 
 // ---- A new document ------------------------------------------------------------------------
@@ -471,8 +453,15 @@ void FmMifVariableDeleted(FmSession *s, FmObject *v, const std::string &replacem
   // A paragraph that only loses variables to their text stays as read: the
   // variables' statements are edited one by one.
   FmObject *p = FmFind(s, v->parent);
-  auto was = p ? src->paragraphs.find(p->id) : src->paragraphs.end();
-  if (was == src->paragraphs.end() || !src->variables.count(v->id)) return;
-  FmMifDigest now = FmMifDigestOf(p, 0, std::string());
-  if (now.content == was->second.content) was->second = FmMifDigestOf(p, v->id, replacement);
+  if (!p || !p->mifNode || !src->variables.count(v->id)) return;
+  auto was = src->changed.find(p->id);
+  if (was == src->changed.end())
+    src->changed[p->id] = FmMifDigestOf(p, v->id, replacement);
+  else if (FmMifDigestOf(p, 0, std::string()).content == was->second.content)
+    was->second = FmMifDigestOf(p, v->id, replacement);
+}
+
+void FmMifParagraphChanging(FmSession *s, FmObject *p) {
+  FmMifSource *src = FmFindDoc(s, p->doc)->data->mif.get();
+  if (src && !src->changed.count(p->id)) src->changed[p->id] = FmMifDigestOf(p, 0, std::string());
 }

@@ -91,7 +91,7 @@ void ReplaceAnchor(FmSession *s, FmObject *paragraph, uint32_t id, const std::st
   auto &cells = paragraph->cells;
   auto at = std::find(cells.begin(), cells.end(), FmAnchorBit | id);
   if (at == cells.end()) return;
-  FmParagraphChanged(s, paragraph);
+  FmParagraphChanging(s, paragraph);
   size_t index = at - cells.begin();
   cells.erase(at);
   cells.insert(cells.begin() + index, text.begin(), text.end());

@@ -32,13 +32,13 @@ uint32_t FmNewObject(FmSession *s, FmObjectType type, uint32_t doc) {
   FmObject *d = doc ? FmFindDoc(s, doc) : nullptr;
   if (!d) return id;
   d->data->objects.push_back(id);
-  if (type == ObjParagraph && d->data->mif) d->data->mif->changed.insert(id);
+  if (type == ObjParagraph && d->data->paragraphChanging) d->data->paragraphChanging(s, o);
   return id;
 }
 
-void FmParagraphChanged(FmSession *s, const FmObject *p) {
+void FmParagraphChanging(FmSession *s, FmObject *p) {
   FmObject *d = FmFindDoc(s, p->doc);
-  if (d && d->data->mif) d->data->mif->changed.insert(p->id);
+  if (d && d->data->paragraphChanging) d->data->paragraphChanging(s, p);
 }
 
 // `after` is 0 or a member of the chain; the object is in no chain yet.

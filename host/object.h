@@ -79,6 +79,9 @@ struct FmDocData {
   // its place; the MIF reader sets it to keep `mif` up to date.
   void (*variableDeleted)(FmSession *session, FmObject *variable,
                           const std::string &replacement) = nullptr;
+  // Called before a paragraph's content or format changes, and when one is
+  // made (FmParagraphChanging); set by the MIF reader too.
+  void (*paragraphChanging)(FmSession *session, FmObject *paragraph) = nullptr;
 };
 
 // One record for every kind: the fields after `name` are each carried by the
@@ -138,10 +141,10 @@ bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);
 // format names lead to their formats. For asserts.
 bool FmDocumentIsSound(FmSession *session, uint32_t doc);
 void FmMarkModified(FmSession *session, uint32_t doc);  // a document or book was changed
-// A paragraph's content (cells) or format was changed: a document read from
-// MIF notes it for its next write. Every change to either calls it; a new
-// paragraph is noted when it is made.
-void FmParagraphChanged(FmSession *session, const FmObject *paragraph);
+// A paragraph's content (cells) or format is about to change: every change
+// to either calls it first, and the document's paragraphChanging hook, if it
+// has one, is told (a new paragraph is told of when it is made).
+void FmParagraphChanging(FmSession *session, FmObject *paragraph);
 // The names of a document's formats of one kind (variable, paragraph or
 // table format), each naming its format's id; null for other kinds.
 std::unordered_map<std::string, uint32_t> *FmFormatNames(FmDocData *data, FmObjectType type);

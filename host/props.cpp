@@ -132,8 +132,8 @@ int SetStatusLine(FmSession *s, FmObject *o, const FmValue &v) {
 // ---- Paragraphs --------------------------------------------------------------------------
 
 int SetParagraphFormat(FmSession *s, FmObject *p, const FmValue &v) {
+  FmParagraphChanging(s, p);
   p->format = v.text;
-  FmParagraphChanged(s, p);
   return FmOk;
 }
 

@@ -43,18 +43,18 @@ FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
 // Ends paragraph `p` at `at`: what follows goes into a new paragraph after it.
 FmObject *SplitParagraph(FmSession *s, FmObject *p, size_t at) {
   FmObject *q = NewParagraphAfter(s, p);
+  FmParagraphChanging(s, p);
   q->cells.assign(p->cells.begin() + at, p->cells.end());
   p->cells.resize(at);
-  FmParagraphChanged(s, p);
   for (uint32_t cell : q->cells)
     if (cell & FmAnchorBit) FmFind(s, cell & ~FmAnchorBit)->parent = q->id;
   return q;
 }
 
 void InsertBytes(FmSession *s, FmObject *p, size_t at, const char *bytes, size_t length) {
+  FmParagraphChanging(s, p);
   p->cells.insert(p->cells.begin() + at, length, 0);
   for (size_t i = 0; i < length; i++) p->cells[at + i] = (unsigned char)bytes[i];
-  FmParagraphChanged(s, p);
 }
 
 }  // namespace
@@ -182,8 +182,8 @@ uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t
   FmObject *t = FmFind(s, FmNewObject(s, ObjTable, doc));
   FmObject *p = FmFind(s, paragraph);
   t->parent = paragraph;
+  FmParagraphChanging(s, p);
   p->cells.insert(p->cells.begin() + at, FmAnchorBit | t->id);
-  FmParagraphChanged(s, p);
   FmDocData *d = FmFindDoc(s, doc)->data.get();
   FmChainInsertAfter(s, d->tables, d->tables.last, t);
   return t->id;
