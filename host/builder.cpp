@@ -24,7 +24,7 @@ uint32_t NewDocument(FmSession *s, const char *path, bool systemFormats) {
 uint32_t FreshParagraph(FmSession *s, uint32_t frame) {
   FmObject *f = FmFind(s, frame);
   FmObject *p = FmFind(s, f->children.first);
-  return p && p->id == f->children.last && p->cells.empty() ? p->id : 0;
+  return p && p->id == f->children.last && p->content.text.empty() ? p->id : 0;
 }
 
 // Appends text to a paragraph, "{Name}" making a variable of format Name.
@@ -33,11 +33,11 @@ bool AppendMarkup(FmSession *s, uint32_t doc, uint32_t paragraph, const char *te
   FmParagraphChanging(s, p);
   for (const char *c = text ? text : ""; *c; c++) {
     if (*c != '{') {
-      p->cells.push_back((unsigned char)*c);
+      p->content.text += *c;
       continue;
     }
     if (c[1] == '{') {
-      p->cells.push_back('{');
+      p->content.text += '{';
       c++;
       continue;
     }
@@ -47,7 +47,7 @@ bool AppendMarkup(FmSession *s, uint32_t doc, uint32_t paragraph, const char *te
     std::string name(c + 1, end);
     if (!*end || FmGetNamedObject(s, doc, FmKindVariableFormat, name.c_str(), &format))
       return false;
-    FmAddVariable(s, paragraph, p->cells.size(), format, &variable);
+    FmAddVariable(s, paragraph, p->content.text.size(), format, &variable);
     c = end;
   }
   return true;
@@ -65,12 +65,13 @@ std::string Points(int32_t m) {
 // A paragraph's text with its variables shown as <Name> and tables as [table].
 std::string ShownText(FmSession *s, FmObject *p) {
   std::string out;
-  for (uint32_t cell : p->cells) {
-    if (!(cell & FmAnchorBit)) {
-      out += (char)cell;
+  size_t anchor = 0;
+  for (char c : p->content.text) {
+    if (c) {
+      out += c;
       continue;
     }
-    FmObject *o = FmFind(s, cell & ~FmAnchorBit);
+    FmObject *o = FmFind(s, p->content.anchors[anchor++]);
     if (o->type == ObjVariable)
       out += "<" + FmFind(s, o->variableFormat)->name + ">";
     else
@@ -130,9 +131,9 @@ void DescribeContainer(FmSession *s, uint32_t container, const std::string &inde
   for (uint32_t id = FmFind(s, container)->children.first; id; id = FmFind(s, id)->next) {
     FmObject *p = FmFind(s, id);
     out += indent + "[" + p->format + "] " + ShownText(s, p) + "\n";
-    for (uint32_t cell : p->cells) {
-      FmObject *o = (cell & FmAnchorBit) ? FmFind(s, cell & ~FmAnchorBit) : nullptr;
-      if (o && o->type == ObjTable) DescribeTable(s, o, indent + "  ", out);
+    for (uint32_t anchor : p->content.anchors) {
+      FmObject *o = FmFind(s, anchor);
+      if (o->type == ObjTable) DescribeTable(s, o, indent + "  ", out);
     }
   }
 }

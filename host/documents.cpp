@@ -149,12 +149,12 @@ int FmAddVariable(FmSession *s, uint32_t paragraph, size_t at, uint32_t format, 
   FmObject *f = FmFind(s, format);
   if (!p || p->type != ObjParagraph) return FmErrBadObject;
   if (!f || f->type != ObjVariableFormat || f->doc != p->doc) return FmErrBadObject;
-  if (at > p->cells.size()) at = p->cells.size();
+  if (at > p->content.text.size()) at = p->content.text.size();
   FmObject *v = FmFind(s, FmNewObject(s, ObjVariable, p->doc));
   v->parent = paragraph;
   FmLinkVariable(s, v, format);
   FmParagraphChanging(s, p);
-  p->cells.insert(p->cells.begin() + at, FmAnchorBit | v->id);
+  FmInsertAnchor(p->content, at, v->id);
   FmDocData *d = FmFindDoc(s, p->doc)->data.get();
   FmChainInsertAfter(s, d->variables, d->variables.last, v);
   *out = v->id;

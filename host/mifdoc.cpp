@@ -151,7 +151,7 @@ void Flush(Reader &r, ParaState &ps) {
   std::string text = FmMifToModel(ps.run);
   ps.run.clear();
   FmObject *p = FmFind(r.s, ps.paragraph);
-  for (unsigned char c : text) p->cells.push_back(c);
+  FmInsertText(p->content, p->content.text.size(), text.data(), text.size());
 }
 
 // The paragraph, made when its first content comes.
@@ -191,7 +191,7 @@ void ReadVariable(Reader &r, uint32_t node, FmObject *paragraph) {
   name = FmMifToModel(name);
   uint32_t format = FormatNamed(r, name, nameNode), variable;
   if (!format) return;
-  FmAddVariable(r.s, paragraph->id, paragraph->cells.size(), format, &variable);
+  FmAddVariable(r.s, paragraph->id, paragraph->content.text.size(), format, &variable);
   r.src->variables[variable] = FmMifVariable{node, nameNode, name};
 }
 
@@ -203,7 +203,7 @@ void AnchorTable(Reader &r, uint32_t node, FmObject *paragraph) {
   if (!t) return (void)Fail(r, node, "ATbl " + std::to_string(id) + " names no table");
   if (t->parent) return (void)Fail(r, node, "table " + std::to_string(id) + " anchored twice");
   t->parent = paragraph->id;
-  paragraph->cells.push_back(FmAnchorBit | t->id);
+  FmInsertAnchor(paragraph->content, paragraph->content.text.size(), t->id);
 }
 
 // A TextRectID: the flow enters a text frame. Before any content of the
@@ -268,6 +268,7 @@ void ReadPara(Reader &r, uint32_t node, uint32_t container) {
   if (r.failed) return;
   FmObject *p = Ensure(r, ps);
   p->mifNode = node;
+  p->content.text.shrink_to_fit();  // read in pieces: what it holds for good
 }
 
 void ReadNotes(Reader &r, uint32_t node) {
@@ -572,13 +573,17 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 }  // namespace
 
 FmMifDigest FmMifDigestOf(const FmObject *p, uint32_t replaced, const std::string &text) {
+  const uint32_t anchorBit = 0x80000000u;  // an anchor mixes apart from any character
   uint64_t content = 14695981039346656037ull, format = content;
-  for (uint32_t cell : p->cells) {
-    if (cell != (FmAnchorBit | replaced) || !replaced) {
-      content = Mix(content, cell);
+  size_t anchor = 0;
+  for (unsigned char c : p->content.text) {
+    uint32_t id = c ? 0 : p->content.anchors[anchor++];
+    if (c || !replaced || id != replaced) {
+      content = Mix(content, c ? c : anchorBit | id);
       continue;
     }
-    for (unsigned char c : text) content = Mix(content, c);
+    for (unsigned char t : text)
+      if (t) content = Mix(content, t);  // as FmInsertText puts it in
   }
   for (unsigned char c : p->format) format = Mix(format, c);
   return FmMifDigest{content, format};

@@ -54,13 +54,14 @@ void Line(FmSession *s, FmMifSource *src, Text &t, const FmObject *p, const std:
     if (!run.empty()) Str(t, "String", run);
     run.clear();
   };
-  for (uint32_t cell : p->cells) {
-    if (!(cell & FmAnchorBit)) {
-      run += (char)cell;
+  size_t anchor = 0;
+  for (char c : p->content.text) {
+    if (c) {
+      run += c;
       continue;
     }
     flush();
-    FmObject *o = FmFind(s, cell & ~FmAnchorBit);
+    FmObject *o = FmFind(s, p->content.anchors[anchor++]);
     if (o->type == ObjVariable) {
       t.out += "<Variable ";
       Str(t, "VariableName", FmFind(s, o->variableFormat)->name);
@@ -114,17 +115,15 @@ uint16_t Tok(const MifFile *f, uint32_t node) { return f->nodes[node].token; }
 // The variables of a paragraph now stand in the ParaLines of its statement.
 void AdoptVariables(FmSession *s, FmMifSource *src, FmObject *p, uint32_t paraNode) {
   const MifFile *f = &src->file;
+  const std::vector<uint32_t> &anchors = p->content.anchors;
   size_t at = 0;
   for (uint32_t line = MifFirstChild(f, paraNode); line; line = MifNextSibling(f, line)) {
     if (Tok(f, line) != TokParaLine) continue;
     for (uint32_t c = MifFirstChild(f, line); c; c = MifNextSibling(f, c)) {
       if (Tok(f, c) != TokVariable) continue;
-      while (at < p->cells.size() &&
-             !((p->cells[at] & FmAnchorBit) &&
-               FmFind(s, p->cells[at] & ~FmAnchorBit)->type == ObjVariable))
-        at++;
-      if (at == p->cells.size()) return;
-      FmObject *v = FmFind(s, p->cells[at++] & ~FmAnchorBit);
+      while (at < anchors.size() && FmFind(s, anchors[at])->type != ObjVariable) at++;
+      if (at == anchors.size()) return;
+      FmObject *v = FmFind(s, anchors[at++]);
       uint32_t nameNode = 0;
       for (uint32_t n = MifFirstChild(f, c); n; n = MifNextSibling(f, n))
         if (Tok(f, n) == TokVariableName) nameNode = n;

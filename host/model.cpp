@@ -88,14 +88,14 @@ int Address(FmSession *s, uint32_t doc, uint32_t object, FmObject **out) {
 
 // Replaces an anchor cell of a paragraph with the given bytes.
 void ReplaceAnchor(FmSession *s, FmObject *paragraph, uint32_t id, const std::string &text) {
-  auto &cells = paragraph->cells;
-  auto at = std::find(cells.begin(), cells.end(), FmAnchorBit | id);
-  if (at == cells.end()) return;
+  FmContent &content = paragraph->content;
+  auto found = std::find(content.anchors.begin(), content.anchors.end(), id);
+  if (found == content.anchors.end()) return;
   FmParagraphChanging(s, paragraph);
-  size_t index = at - cells.begin();
-  cells.erase(at);
-  cells.insert(cells.begin() + index, text.begin(), text.end());
-  for (size_t i = index; i < index + text.size(); i++) cells[i] &= 0xFF;
+  size_t at = FmAnchorOffset(content, found - content.anchors.begin());
+  content.anchors.erase(found);
+  content.text.erase(at, 1);
+  FmInsertText(content, at, text.data(), text.size());
 }
 
 void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "host/session.h"
 
@@ -142,6 +143,30 @@ bool FmDocumentIsSound(FmSession *s, uint32_t doc) {
   return NamesAreSound(s, data->variableFormatNames, ObjVariableFormat) &&
          NamesAreSound(s, data->paragraphFormatNames, ObjParagraphFormat) &&
          NamesAreSound(s, data->tableFormatNames, ObjTableFormat);
+}
+
+size_t FmAnchorsBefore(const FmContent &c, size_t at) {
+  if (at >= c.text.size()) return c.anchors.size();
+  return (size_t)std::count(c.text.begin(), c.text.begin() + at, '\0');
+}
+
+size_t FmAnchorOffset(const FmContent &c, size_t index) {
+  assert(index < c.anchors.size());
+  size_t at = 0;
+  for (size_t seen = 0;; at++)
+    if (!c.text[at] && seen++ == index) return at;
+}
+
+void FmInsertText(FmContent &c, size_t at, const char *bytes, size_t length) {
+  if (!memchr(bytes, 0, length)) return (void)c.text.insert(at, bytes, length);
+  std::string text(bytes, length);
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  c.text.insert(at, text);
+}
+
+void FmInsertAnchor(FmContent &c, size_t at, uint32_t id) {
+  c.anchors.insert(c.anchors.begin() + FmAnchorsBefore(c, at), id);
+  c.text.insert(at, 1, '\0');
 }
 
 void FmLinkVariable(FmSession *s, FmObject *v, uint32_t format) {

@@ -45,9 +45,14 @@ enum FmObjectType : uint8_t {
 
 enum FmRowKind : int32_t { RowHeading = 0, RowBody = 1, RowFooting = 2 };
 
-// Paragraph content: one cell per character (a byte below 0x100) or per
-// anchored object (AnchorBit | its id: a variable or a table).
-enum : uint32_t { FmAnchorBit = 0x80000000u };
+// Paragraph content: one byte for each character, and a 0 byte where an
+// object (a variable or a table) is anchored, that object being the next of
+// `anchors`. Offsets into a paragraph count bytes of `text`. Text of its own
+// holds no 0 byte: FmInsertText drops them.
+struct FmContent {
+  std::string text;
+  std::vector<uint32_t> anchors;  // in the order they stand
+};
 
 // The ends of a chain of siblings linked through their prev and next; both 0
 // when it is empty. The first has prev 0, the last next 0, and each
@@ -107,7 +112,7 @@ struct FmObject {
   uint32_t variableFormat = 0;    // variable
   std::string format;             // paragraph: its format's tag; table: its table format's name
   int32_t keepFormat = 0;         // paragraph: applying a paragraph format leaves it alone
-  std::vector<uint32_t> cells;    // paragraph: its content
+  FmContent content;              // paragraph
   std::vector<FmProperty> style;  // paragraph format and paragraph: style properties
   std::vector<int32_t> columnWidths;  // table and table format
   int32_t newTableOption = 0;         // table
@@ -141,12 +146,19 @@ bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);
 // format names lead to their formats. For asserts.
 bool FmDocumentIsSound(FmSession *session, uint32_t doc);
 void FmMarkModified(FmSession *session, uint32_t doc);  // a document or book was changed
-// A paragraph's content (cells) or format is about to change: every change
+// A paragraph's content or format is about to change: every change
 // to either calls it first, and the document's paragraphChanging hook, if it
 // has one, is told (a new paragraph is told of when it is made).
 void FmParagraphChanging(FmSession *session, FmObject *paragraph);
 // The names of a document's formats of one kind (variable, paragraph or
 // table format), each naming its format's id; null for other kinds.
 std::unordered_map<std::string, uint32_t> *FmFormatNames(FmDocData *data, FmObjectType type);
+// The anchors of a paragraph's content before an offset; the offset of one
+// of them by its index.
+size_t FmAnchorsBefore(const FmContent &content, size_t at);
+size_t FmAnchorOffset(const FmContent &content, size_t index);
+// Inserts text or an anchor at an offset (at most the length).
+void FmInsertText(FmContent &content, size_t at, const char *bytes, size_t length);
+void FmInsertAnchor(FmContent &content, size_t at, uint32_t id);
 // Points a variable at a format, keeping each format's list of its variables.
 void FmLinkVariable(FmSession *session, FmObject *variable, uint32_t format);

@@ -106,7 +106,7 @@ bool ValidLoc(FmSession *s, uint32_t doc, const FmTextLoc &loc) {
   if (!loc.object) return true;
   FmObject *p = FmFindIn(s, doc, loc.object);
   if (!p || p->type != ObjParagraph) return false;
-  return loc.offset == FmOffsetEnd || (loc.offset >= 0 && (size_t)loc.offset <= p->cells.size());
+  return loc.offset == FmOffsetEnd || (loc.offset >= 0 && (size_t)loc.offset <= p->content.text.size());
 }
 
 int SetSelection(FmSession *s, FmObject *o, const FmValue &v) {

@@ -23,7 +23,7 @@ FmObject *ParagraphOf(FmSession *s, uint32_t doc, uint32_t id) {
 // the end, a negative one is refused.
 bool Clamp(const FmObject *p, int32_t offset, size_t *out) {
   if (offset < 0) return false;
-  *out = std::min((size_t)offset, p->cells.size());
+  *out = std::min((size_t)offset, p->content.text.size());
   return true;
 }
 
@@ -44,17 +44,19 @@ FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
 FmObject *SplitParagraph(FmSession *s, FmObject *p, size_t at) {
   FmObject *q = NewParagraphAfter(s, p);
   FmParagraphChanging(s, p);
-  q->cells.assign(p->cells.begin() + at, p->cells.end());
-  p->cells.resize(at);
-  for (uint32_t cell : q->cells)
-    if (cell & FmAnchorBit) FmFind(s, cell & ~FmAnchorBit)->parent = q->id;
+  FmContent &from = p->content, &to = q->content;
+  size_t anchors = FmAnchorsBefore(from, at);
+  to.text.assign(from.text, at, std::string::npos);
+  to.anchors.assign(from.anchors.begin() + anchors, from.anchors.end());
+  from.text.resize(at);
+  from.anchors.resize(anchors);
+  for (uint32_t anchor : to.anchors) FmFind(s, anchor)->parent = q->id;
   return q;
 }
 
 void InsertBytes(FmSession *s, FmObject *p, size_t at, const char *bytes, size_t length) {
   FmParagraphChanging(s, p);
-  p->cells.insert(p->cells.begin() + at, length, 0);
-  for (size_t i = 0; i < length; i++) p->cells[at + i] = (unsigned char)bytes[i];
+  FmInsertText(p->content, at, bytes, length);
 }
 
 }  // namespace
@@ -94,20 +96,21 @@ void AddItem(std::vector<FmTextItem> *out, int32_t offset, int32_t type, uint32_
 // The items of one paragraph between two offsets.
 void ParagraphItems(FmSession *s, FmObject *p, size_t from, size_t to, int32_t types,
                     std::vector<FmTextItem> *out) {
+  const FmContent &content = p->content;
   std::string run;
-  size_t runStart = from;
+  size_t runStart = from, next = FmAnchorsBefore(content, from);
   for (size_t i = from; i <= to; i++) {
-    bool anchor = i < to && (p->cells[i] & FmAnchorBit);
+    bool anchor = i < to && !content.text[i];
     if ((i == to || anchor) && !run.empty() && (types & FmTextItemString))
       AddItem(out, (int32_t)runStart, FmTextItemString, 0, run);
     if (i == to) break;
     if (!anchor) {
       if (run.empty()) runStart = i;
-      run += (char)p->cells[i];
+      run += content.text[i];
       continue;
     }
     run.clear();
-    uint32_t id = p->cells[i] & ~FmAnchorBit;
+    uint32_t id = content.anchors[next++];
     FmObject *o = FmFind(s, id);
     int32_t type = o && o->type == ObjVariable ? FmTextItemVariable : FmTextItemTableAnchor;
     if (types & type) AddItem(out, (int32_t)i, type, id, std::string());
@@ -129,11 +132,11 @@ int FmGetText(FmSession *s, uint32_t doc, const FmTextRange &range, int32_t type
   if (!Clamp(p, range.start.offset, &from) || range.end.offset < 0) return FmErrBadArgument;
   for (;;) {
     bool final = p == last;
-    if (!final || !Clamp(p, range.end.offset, &to)) to = p->cells.size();
+    if (!final || !Clamp(p, range.end.offset, &to)) to = p->content.text.size();
     if (from < to) ParagraphItems(s, p, from, to, types, out);
     if (final || !p->next) break;
     if (types & FmTextItemParagraphEnd)
-      AddItem(out, (int32_t)p->cells.size(), FmTextItemParagraphEnd, p->id, std::string());
+      AddItem(out, (int32_t)p->content.text.size(), FmTextItemParagraphEnd, p->id, std::string());
     p = FmFind(s, p->next);
     from = 0;
   }
@@ -144,8 +147,8 @@ int FmParagraphText(FmSession *s, uint32_t paragraph, std::string *out) {
   out->clear();
   FmObject *p = FmFind(s, paragraph);
   if (!p || p->type != ObjParagraph) return FmErrBadObject;
-  for (uint32_t cell : p->cells)
-    if (!(cell & FmAnchorBit)) *out += (char)cell;
+  for (char c : p->content.text)
+    if (c) *out += c;
   return FmOk;
 }
 
@@ -183,7 +186,7 @@ uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t
   FmObject *p = FmFind(s, paragraph);
   t->parent = paragraph;
   FmParagraphChanging(s, p);
-  p->cells.insert(p->cells.begin() + at, FmAnchorBit | t->id);
+  FmInsertAnchor(p->content, at, t->id);
   FmDocData *d = FmFindDoc(s, doc)->data.get();
   FmChainInsertAfter(s, d->tables, d->tables.last, t);
   return t->id;

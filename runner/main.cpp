@@ -456,9 +456,9 @@ Json DocumentJson(FmSession *s, uint32_t doc, const std::string &name) {
     for (uint32_t id = FmFind(s, frame)->children.first; id; id = FmFind(s, id)->next) {
       FmObject *p = FmFind(s, id);
       Json paragraph = {{"format", Utf8(p->format)}, {"text", ParagraphText(s, doc, id)}};
-      for (uint32_t cell : p->cells) {
-        FmObject *o = (cell & FmAnchorBit) ? FmFind(s, cell & ~FmAnchorBit) : nullptr;
-        if (o && o->type == ObjTable) paragraph["tables"].push_back(TableJson(s, doc, o));
+      for (uint32_t anchor : p->content.anchors) {
+        FmObject *o = FmFind(s, anchor);
+        if (o->type == ObjTable) paragraph["tables"].push_back(TableJson(s, doc, o));
       }
       paragraphs.push_back(paragraph);
     }
