@@ -86,7 +86,7 @@ int FmAddVariableFormat(FmSession *s, uint32_t doc, const char *name, const char
   if (slot) return FmErrDuplicateName;
   FmObject *f = FmFind(s, slot = FmNewObject(s, ObjVariableFormat, doc));
   f->name = name;
-  f->definition = definition ? definition : "";
+  f->more->definition = definition ? definition : "";
   f->isSystem = system ? 1 : 0;
   FmChainInsertAfter(s, d->data->variableFormats, d->data->variableFormats.last, f);
   *out = f->id;
@@ -117,7 +117,7 @@ int FmAddTableFormat(FmSession *s, uint32_t doc, const char *name, int32_t colum
   if (slot) return FmErrDuplicateName;
   FmObject *f = FmFind(s, slot = FmNewObject(s, ObjTableFormat, doc));
   f->name = name;
-  f->columnWidths.push_back(columnWidth);
+  f->more->columnWidths.push_back(columnWidth);
   FmChainInsertAfter(s, d->data->tableFormats, d->data->tableFormats.last, f);
   *out = f->id;
   return FmOk;
@@ -128,7 +128,7 @@ uint32_t FmAddParagraph(FmSession *s, uint32_t container, const char *tag) {
   FmObject *c = FmFind(s, container);
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, c->doc));
   p->parent = container;
-  p->format = tag ? tag : "";
+  p->name = tag ? tag : "";
   FmInsertChild(s, c, c->children.last, p);
   return p->id;
 }

@@ -374,14 +374,14 @@ void ReadTable(Reader &r, uint32_t node) {
         r.src->tableIds[t->id] = number;
         break;
       case TokTblTag:
-        if (StringOf(r, c, "the table format's name", &text)) t->format = FmMifToModel(text);
+        if (StringOf(r, c, "the table format's name", &text)) t->name = FmMifToModel(text);
         break;
       case TokTblFormat:
         if (uint32_t tag = Child(r, c, TokTblTag))
-          if (StringOf(r, tag, "the table format's name", &text)) t->format = FmMifToModel(text);
+          if (StringOf(r, tag, "the table format's name", &text)) t->name = FmMifToModel(text);
         break;
       case TokTblColumnWidth:
-        if (MetricOf(r, c, &number)) t->columnWidths.push_back(number);
+        if (MetricOf(r, c, &number)) t->more->columnWidths.push_back(number);
         break;
       case TokTblTitle:
         if (uint32_t content = Child(r, c, TokTblTitleContent)) ReadContent(r, content, 0);
@@ -434,7 +434,7 @@ void ReadTableFormats(Reader &r, uint32_t node) {
     int32_t metric = 0;
     if (width && !MetricOf(r, width, &metric)) return;
     if (FmAddTableFormat(r.s, r.doc, FmMifToModel(name).c_str(), metric, &id)) continue;
-    if (!width) FmFind(r.s, id)->columnWidths.clear();
+    if (!width) FmFind(r.s, id)->more->columnWidths.clear();
   }
 }
 
@@ -585,7 +585,7 @@ FmMifDigest FmMifDigestOf(const FmObject *p, uint32_t replaced, const std::strin
     for (unsigned char t : text)
       if (t) content = Mix(content, t);  // as FmInsertText puts it in
   }
-  for (unsigned char c : p->format) format = Mix(format, c);
+  for (unsigned char c : p->name) format = Mix(format, c);
   return FmMifDigest{content, format};
 }
 

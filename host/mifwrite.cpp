@@ -76,16 +76,16 @@ void Line(FmSession *s, FmMifSource *src, Text &t, const FmObject *p, const std:
 
 void Para(FmSession *s, FmMifSource *src, Text &t, const FmObject *p) {
   t.out += "<Para ";
-  Str(t, "PgfTag", p->format);
+  Str(t, "PgfTag", p->name);
   Line(s, src, t, p, "", "");
   t.out += ">";
 }
 
 void Table(FmSession *s, FmMifSource *src, Text &t, const FmObject *table) {
   t.out += "<Tbl <TblID " + std::to_string(TableId(src, table->id)) + ">";
-  Str(t, "TblTag", table->format);
-  t.out += "<TblNumColumns " + std::to_string(table->columnWidths.size()) + ">";
-  for (int32_t width : table->columnWidths) Points(t, "TblColumnWidth", width);
+  Str(t, "TblTag", table->name);
+  t.out += "<TblNumColumns " + std::to_string(table->more->columnWidths.size()) + ">";
+  for (int32_t width : table->more->columnWidths) Points(t, "TblColumnWidth", width);
   static const char *const kKinds[] = {"TblH", "TblBody", "TblF"};
   for (int kind = RowHeading; kind <= RowFooting; kind++) {
     bool open = false;
@@ -226,22 +226,22 @@ void EditFormats(Editor &e) {
       it = e.src->formats.erase(it);
       continue;
     }
-    if (!rec.node && (f->name != rec.name || f->definition != rec.definition)) {
+    if (!rec.node && (f->name != rec.name || f->more->definition != rec.definition)) {
       it = e.src->formats.erase(it);  // named by variables only: written as a new format
       continue;
     }
     if (f->name != rec.name) Check(e, MifSetNodeString(e.f, rec.nameNode, FmMifToUtf8(f->name)));
-    if (f->definition != rec.definition) {
+    if (f->more->definition != rec.definition) {
       if (rec.defNode) {
-        Check(e, MifSetNodeString(e.f, rec.defNode, FmMifToUtf8(f->definition)));
+        Check(e, MifSetNodeString(e.f, rec.defNode, FmMifToUtf8(f->more->definition)));
       } else {
         Text t = NewText(e);
-        Str(t, "VariableDef", f->definition);
+        Str(t, "VariableDef", f->more->definition);
         Check(e, MifInsert(e.f, rec.node, rec.nameNode, t.out, &rec.defNode));
       }
     }
     rec.name = f->name;
-    rec.definition = f->definition;
+    rec.definition = f->more->definition;
     ++it;
   }
   uint32_t holder = 0;
@@ -252,13 +252,13 @@ void EditFormats(Editor &e) {
     Text t = NewText(e);
     t.out += "<VariableFormat ";
     Str(t, "VariableName", f->name);
-    Str(t, "VariableDef", f->definition);
+    Str(t, "VariableDef", f->more->definition);
     t.out += ">";
     e.ok = e.ok && t.ok;
     uint32_t node = 0;
     Check(e, MifInsert(e.f, holder, 0, t.out, &node));
     if (!node) continue;
-    FmMifFormat rec{node, MifFirstChild(e.f, node), 0, f->name, f->definition};
+    FmMifFormat rec{node, MifFirstChild(e.f, node), 0, f->name, f->more->definition};
     rec.defNode = MifNextSibling(e.f, rec.nameNode);
     e.src->formats[id] = rec;
   }
@@ -301,9 +301,9 @@ void RewriteParagraph(Editor &e, FmObject *p, const FmMifDigest &now, FmMifDiges
   }
   Text t = NewText(e);
   if (now.format != was.format && tag)
-    Check(e, MifSetNodeString(e.f, tag, FmMifToUtf8(p->format)));
+    Check(e, MifSetNodeString(e.f, tag, FmMifToUtf8(p->name)));
   else if (now.format != was.format)
-    Str(t, "PgfTag", p->format);
+    Str(t, "PgfTag", p->name);
   if (now.content != was.content) {
     for (uint32_t c = MifFirstChild(e.f, node); c; c = MifNextSibling(e.f, c))
       if (Tok(e.f, c) == TokParaLine) Check(e, MifRemove(e.f, c));
@@ -373,7 +373,7 @@ int WriteNew(FmSession *s, FmObject *d, MifSink sink, void *context) {
     FmObject *format = FmFind(s, id);
     t.out += "<Pgf ";
     Str(t, "PgfTag", format->name);
-    for (const FmProperty &style : format->style) {
+    for (const FmProperty &style : format->more->style) {
       if (style.number == FmPropFontSize) {
         t.out += "<PgfFont ";
         Points(t, "FSize", style.value.number);
@@ -391,9 +391,9 @@ int WriteNew(FmSession *s, FmObject *d, MifSink sink, void *context) {
     FmObject *format = FmFind(s, id);
     t.out += "<TblFormat ";
     Str(t, "TblTag", format->name);
-    if (!format->columnWidths.empty()) {
+    if (!format->more->columnWidths.empty()) {
       t.out += "<TblColumn <TblColumnNum 0>";
-      Points(t, "TblColumnWidth", format->columnWidths[0]);
+      Points(t, "TblColumnWidth", format->more->columnWidths[0]);
       t.out += ">";
     }
     t.out += ">";
@@ -404,7 +404,7 @@ int WriteNew(FmSession *s, FmObject *d, MifSink sink, void *context) {
   for (uint32_t id = data->variableFormats.first; id; id = FmFind(s, id)->next) {
     t.out += "<VariableFormat ";
     Str(t, "VariableName", FmFind(s, id)->name);
-    Str(t, "VariableDef", FmFind(s, id)->definition);
+    Str(t, "VariableDef", FmFind(s, id)->more->definition);
     t.out += ">";
   }
   t.out += ">";

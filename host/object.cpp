@@ -30,6 +30,9 @@ uint32_t FmNewObject(FmSession *s, FmObjectType type, uint32_t doc) {
   o->type = type;
   o->id = id;
   o->doc = doc;
+  if (type == ObjVariableFormat || type == ObjParagraphFormat || type == ObjTableFormat ||
+      type == ObjTable || type == ObjMenu || type == ObjCommand || type == ObjSeparator)
+    o->more.reset(new FmObjectMore);
   FmObject *d = doc ? FmFindDoc(s, doc) : nullptr;
   if (!d) return id;
   d->data->objects.push_back(id);
@@ -119,9 +122,10 @@ bool NamesAreSound(FmSession *s, const std::unordered_map<std::string, uint32_t>
 bool LinkIsSound(FmSession *s, FmObject *o) {
   if (o->type == ObjVariable) {
     FmObject *f = FmFind(s, o->variableFormat);
-    return f && std::count(f->users.begin(), f->users.end(), o->id) == 1;
+    return f && std::count(f->more->users.begin(), f->more->users.end(), o->id) == 1;
   }
-  for (uint32_t user : o->users)
+  if (o->type != ObjVariableFormat) return true;
+  for (uint32_t user : o->more->users)
     if (!FmFind(s, user) || FmFind(s, user)->variableFormat != o->id) return false;
   return true;
 }
@@ -172,13 +176,13 @@ void FmInsertAnchor(FmContent &c, size_t at, uint32_t id) {
 void FmLinkVariable(FmSession *s, FmObject *v, uint32_t format) {
   if (FmObject *old = FmFind(s, v->variableFormat)) {
     // From the back: a format loses its variables last first when deleted.
-    auto &users = old->users;
+    auto &users = old->more->users;
     auto at = std::find(users.rbegin(), users.rend(), v->id);
     assert(at != users.rend());
     users.erase(std::next(at).base());
   }
   v->variableFormat = format;
-  if (FmObject *f = FmFind(s, format)) f->users.push_back(v->id);
+  if (FmObject *f = FmFind(s, format)) f->more->users.push_back(v->id);
 }
 
 void FmMarkModified(FmSession *s, uint32_t doc) {

@@ -89,8 +89,22 @@ struct FmDocData {
   void (*paragraphChanging)(FmSession *session, FmObject *paragraph) = nullptr;
 };
 
-// One record for every kind: the fields after `name` are each carried by the
-// kinds their comment names and stay empty in all others.
+// What only the few objects of some kinds carry, made with each of them
+// (formats, tables and menu items), or with a paragraph's first style
+// property.
+struct FmObjectMore {
+  std::vector<FmProperty> style;      // paragraph format, and a paragraph given a style property
+  std::string definition;             // variable format
+  std::vector<uint32_t> users;        // variable format: its variables, in the order linked
+  std::vector<int32_t> columnWidths;  // table and table format
+  std::string label;                  // menu, command and separator
+  std::vector<uint32_t> items;        // menu: its entries in order
+};
+
+// One record for every kind, kept small as documents hold hundreds of
+// thousands of paragraphs, cells and variables: the fields after `name` are
+// each carried by the kinds their comment names and stay empty in all
+// others, and the one number a kind has shares its place with the others'.
 struct FmObject {
   FmObjectType type;
   uint32_t id = 0;
@@ -103,27 +117,26 @@ struct FmObject {
   uint32_t prev = 0, next = 0;  // siblings in a chain of the holder or of the document
   FmChain children;             // frames of a flow, paragraphs of a frame or cell, rows of a
                                 // table, cells of a row, components of a book or component
-  std::string name;  // the path of a document, book or file component; the name of a format or
-                     // of another component; the tag of a menu or command; a separator's name
-
-  std::string definition;         // variable format
-  int32_t isSystem = 0;           // variable format: the editor's own, never deleted
-  std::vector<uint32_t> users;    // variable format: its variables, in the order they were linked
-  uint32_t variableFormat = 0;    // variable
-  std::string format;             // paragraph: its format's tag; table: its table format's name
-  int32_t keepFormat = 0;         // paragraph: applying a paragraph format leaves it alone
-  FmContent content;              // paragraph
-  std::vector<FmProperty> style;  // paragraph format and paragraph: style properties
-  std::vector<int32_t> columnWidths;  // table and table format
-  int32_t newTableOption = 0;         // table
-  FmRowKind rowKind = RowHeading;     // row
-  int32_t column = 0;                 // cell: from 0
-  int32_t componentType = 0;          // component: FmComponentType or another type
-  std::string label;                  // menu and command
-  int32_t commandNumber = 0;          // command
-  std::vector<uint32_t> items;        // menu: its entries in order
-  std::unique_ptr<FmDocData> data;    // document and book
   uint32_t mifNode = 0;  // the statement a paragraph or table was read from (FmMifSource)
+
+  union {                      // 0 until set
+    int32_t isSystem = 0;      // variable format: the editor's own, never deleted
+    uint32_t variableFormat;   // variable
+    int32_t keepFormat;        // paragraph: applying a paragraph format leaves it alone
+    int32_t newTableOption;    // table
+    FmRowKind rowKind;         // row
+    int32_t column;            // cell: from 0
+    int32_t componentType;     // component: FmComponentType or another type
+    int32_t commandNumber;     // command
+  };
+  // The path of a document, book or file component; the name of a format or
+  // of another component; the tag of a menu or command; a separator's name;
+  // the tag of a paragraph's format, the name of a table's (what their
+  // FmPropName and FmPropTableFormat give).
+  std::string name;
+  FmContent content;                   // paragraph
+  std::unique_ptr<FmObjectMore> more;  // formats, tables, menu items; a paragraph with a style
+  std::unique_ptr<FmDocData> data;     // document and book
 };
 
 // The live object of an id; null for 0, a dead or an unknown id.

@@ -33,8 +33,8 @@ FmObject *ContainerOf(FmSession *s, FmObject *p) { return FmFind(s, p->parent); 
 FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
   FmObject *q = FmFind(s, FmNewObject(s, ObjParagraph, p->doc));
   q->parent = p->parent;
-  q->format = p->format;
-  q->style = p->style;
+  q->name = p->name;
+  if (p->more) q->more.reset(new FmObjectMore(*p->more));  // its style list
   q->keepFormat = p->keepFormat;
   FmInsertChild(s, ContainerOf(s, p), p->id, q);
   return q;
@@ -157,7 +157,7 @@ namespace {
 uint32_t NewCellParagraph(FmSession *s, FmObject *cell, const char *tag) {
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, cell->doc));
   p->parent = cell->id;
-  p->format = tag;
+  p->name = tag;
   FmInsertChild(s, cell, cell->children.last, p);
   return p->id;
 }
@@ -194,7 +194,7 @@ uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t
 
 void FmAddTableRows(FmSession *s, uint32_t table, int32_t rows, int32_t kind) {
   FmObject *t = FmFind(s, table);
-  AddRows(s, t, rows, kind, (int32_t)t->columnWidths.size());
+  AddRows(s, t, rows, kind, (int32_t)t->more->columnWidths.size());
 }
 
 // A table of the named format anchored at `where`: heading, body and footing
@@ -215,11 +215,11 @@ int FmNewTable(FmSession *s, uint32_t doc, const char *format, int32_t columns, 
   uint32_t formatId;
   if (FmGetNamedObject(s, doc, FmKindTableFormat, format, &formatId)) return FmErrNotFound;
   uint32_t table = FmNewTableObject(s, doc, p->id, at);
-  const std::vector<int32_t> &defaults = FmFind(s, formatId)->columnWidths;
+  const std::vector<int32_t> &defaults = FmFind(s, formatId)->more->columnWidths;
   FmObject *t = FmFind(s, table);
-  t->format = format;
+  t->name = format;
   for (int32_t c = 0; c < columns; c++)
-    t->columnWidths.push_back(defaults.empty()
+    t->more->columnWidths.push_back(defaults.empty()
                                   ? kDefaultColumnWidth
                                   : defaults[std::min((size_t)c, defaults.size() - 1)]);
   FmAddTableRows(s, table, headingRows, RowHeading);
