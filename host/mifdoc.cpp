@@ -80,9 +80,9 @@ struct Reader {
 
 // A paragraph being read: made at its first content.
 struct ParaState {
-  uint32_t container;  // a frame or cell; 0: the current frame of the flow
-  uint32_t paragraph;
-  std::string run;  // UTF-8 text not yet in the paragraph
+  uint32_t container;   // a frame or cell; 0: the current frame of the flow
+  FmObject *paragraph;  // null until made
+  std::string run;      // UTF-8 text not yet in the paragraph
 };
 
 bool Fail(Reader &r, uint32_t node, const std::string &message) {
@@ -146,12 +146,12 @@ uint32_t ExtraFrame(Reader &r) {
 
 // ---- Paragraphs ------------------------------------------------------------------------
 
-void Flush(Reader &r, ParaState &ps) {
+void Flush(ParaState &ps) {
   if (ps.run.empty()) return;
   std::string text = FmMifToModel(ps.run);
   ps.run.clear();
-  FmObject *p = FmFind(r.s, ps.paragraph);
-  FmInsertText(p->content, p->content.text.size(), text.data(), text.size());
+  FmContent &content = ps.paragraph->content;
+  FmInsertText(content, content.text.size(), text.data(), text.size());
 }
 
 // The paragraph, made when its first content comes.
@@ -164,10 +164,10 @@ FmObject *Ensure(Reader &r, ParaState &ps) {
       r.frameEnded = false;
       container = r.frame;
     }
-    ps.paragraph = FmAddParagraph(r.s, container, r.tag.c_str());
+    ps.paragraph = FmFind(r.s, FmAddParagraph(r.s, container, r.tag.c_str()));
   }
-  Flush(r, ps);
-  return FmFind(r.s, ps.paragraph);
+  Flush(ps);
+  return ps.paragraph;
 }
 
 // A format of the document by its name as the model holds it; a name no
@@ -262,7 +262,7 @@ void ReadPara(Reader &r, uint32_t node, uint32_t container) {
     std::string text;
     if (tag && StringOf(r, tag, "the paragraph format's name", &text)) r.tag = FmMifToModel(text);
   }
-  ParaState ps{container, 0, std::string()};
+  ParaState ps{container, nullptr, std::string()};
   for (uint32_t c = MifFirstChild(r.file, node); c && !r.failed; c = MifNextSibling(r.file, c))
     if (Tok(r, c) != TokPgfTag && Tok(r, c) != TokPgf) ReadItems(r, c, ps);
   if (r.failed) return;

@@ -162,7 +162,10 @@ size_t FmAnchorOffset(const FmContent &c, size_t index) {
 }
 
 void FmInsertText(FmContent &c, size_t at, const char *bytes, size_t length) {
-  if (!memchr(bytes, 0, length)) return (void)c.text.insert(at, bytes, length);
+  if (!memchr(bytes, 0, length)) {
+    c.text.insert(at, bytes, length);
+    return;
+  }
   std::string text(bytes, length);
   text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   c.text.insert(at, text);

@@ -101,9 +101,9 @@ struct FmObjectMore {
   std::vector<uint32_t> items;        // menu: its entries in order
 };
 
-// One record for every kind, kept small as documents hold hundreds of
-// thousands of paragraphs, cells and variables: the fields after `name` are
-// each carried by the kinds their comment names and stay empty in all
+// One record for every kind, kept small as a document may hold hundreds of
+// thousands of paragraphs, cells and variables: the fields after `children`
+// are each carried by the kinds their comment names and stay empty in all
 // others, and the one number a kind has shares its place with the others'.
 struct FmObject {
   FmObjectType type;
