@@ -192,7 +192,7 @@ void ReadVariable(Reader &r, uint32_t node, FmObject *paragraph) {
   uint32_t format = FormatNamed(r, name, nameNode), variable;
   if (!format) return;
   FmAddVariable(r.s, paragraph->id, paragraph->content.text.size(), format, &variable);
-  r.src->variables[variable] = FmMifVariable{node, nameNode, name};
+  r.src->variables.emplace(variable, FmMifVariable{node, nameNode, std::move(name)});
 }
 
 void AnchorTable(Reader &r, uint32_t node, FmObject *paragraph) {
@@ -612,6 +612,9 @@ int FmMifReadDocument(FmSession *s, const char *path, std::string bytes, uint32_
   }
   uint32_t doc = FmNewEmptyDocument(s, path);
   FmObject *d = FmFind(s, doc);
+  size_t variables = 0;  // known before they are read: the table is sized once
+  for (const MifNode &node : src->file.nodes) variables += node.token == TokVariable;
+  src->variables.reserve(variables);
   Reader r{s, doc, src.get(), &src->file, error, false, std::string(), {}, 0, 0, -1, false, 0, 0};
   ReadDocument(r);
   if (r.failed) {
