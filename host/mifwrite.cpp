@@ -341,9 +341,9 @@ void EditParagraphs(Editor &e) {
       ++it;
       continue;
     }
-    FmMifDigest now = p ? FmMifDigestOf(p, 0, std::string()) : it->second;
-    if (now.content != it->second.content || now.format != it->second.format)
-      RewriteParagraph(e, p, now, it->second);
+    FmMifDigest was = it->second.was, now = was;
+    if (p && !it->second.onlyTexts) now = FmMifDigestOf(p, 0, std::string());
+    if (now.content != was.content || now.format != was.format) RewriteParagraph(e, p, now, was);
     it = e.src->changed.erase(it);
   }
   std::sort(made.begin(), made.end());
@@ -448,19 +448,26 @@ void FmMifVariableDeleted(FmSession *s, FmObject *v, const std::string &replacem
   FmObject *d = FmFindDoc(s, v->doc);
   FmMifSource *src = d ? d->data->mif.get() : nullptr;
   if (!src) return;
-  if (src->variables.count(v->id)) src->deleted[v->id] = replacement;
+  bool inFile = src->variables.count(v->id) > 0;
+  if (inFile) src->deleted[v->id] = replacement;
+  FmObject *p = FmFind(s, v->parent);
+  if (!p) return;
+  if (!inFile || !p->mifNode) return FmMifParagraphChanging(s, p);
   // A paragraph that only loses variables to their text stays as read: the
   // variables' statements are edited one by one.
-  FmObject *p = FmFind(s, v->parent);
-  if (!p || !p->mifNode || !src->variables.count(v->id)) return;
   auto was = src->changed.find(p->id);
   if (was == src->changed.end())
-    src->changed[p->id] = FmMifDigestOf(p, v->id, replacement);
-  else if (FmMifDigestOf(p, 0, std::string()).content == was->second.content)
-    was->second = FmMifDigestOf(p, v->id, replacement);
+    src->changed[p->id] = FmMifChange{true, FmMifDigest()};
+  else if (!was->second.onlyTexts &&
+           FmMifDigestOf(p, 0, std::string()).content == was->second.was.content)
+    was->second.was = FmMifDigestOf(p, v->id, replacement);
 }
 
 void FmMifParagraphChanging(FmSession *s, FmObject *p) {
   FmMifSource *src = FmFindDoc(s, p->doc)->data->mif.get();
-  if (src && !src->changed.count(p->id)) src->changed[p->id] = FmMifDigestOf(p, 0, std::string());
+  if (!src) return;
+  // What it holds now is what the file holds, but for variables turned into text.
+  auto was = src->changed.find(p->id);
+  if (was == src->changed.end() || was->second.onlyTexts)
+    src->changed[p->id] = FmMifChange{false, FmMifDigestOf(p, 0, std::string())};
 }

@@ -91,11 +91,10 @@ int Address(FmSession *s, uint32_t doc, uint32_t object, FmObject **out) {
 // ---- Deleting ---------------------------------------------------------------
 
 // Replaces an anchor cell of a paragraph with the given bytes.
-void ReplaceAnchor(FmSession *s, FmObject *paragraph, uint32_t id, const std::string &text) {
+void ReplaceAnchor(FmObject *paragraph, uint32_t id, const std::string &text) {
   FmContent &content = paragraph->content;
   auto found = std::find(content.anchors.begin(), content.anchors.end(), id);
   if (found == content.anchors.end()) return;
-  FmParagraphChanging(s, paragraph);
   size_t at = FmAnchorOffset(content, found - content.anchors.begin());
   content.anchors.erase(found);
   content.text.erase(at, 1);
@@ -105,7 +104,7 @@ void ReplaceAnchor(FmSession *s, FmObject *paragraph, uint32_t id, const std::st
 void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {
   FmDocData *d = DocData(s, v->doc);
   if (d->variableDeleted) d->variableDeleted(s, v, replacement);
-  if (FmObject *p = FmFind(s, v->parent)) ReplaceAnchor(s, p, v->id, replacement);
+  if (FmObject *p = FmFind(s, v->parent)) ReplaceAnchor(p, v->id, replacement);
   FmLinkVariable(s, v, 0);
   FmChainRemove(s, d->variables, v);
   Destroy(s, v->id);

@@ -81,7 +81,8 @@ struct FmDocData {
       tableFormatNames;
   std::unique_ptr<FmMifSource> mif;  // a document read from MIF: the file and what it held
   // Called before a variable of the document is deleted, `replacement` taking
-  // its place; the MIF reader sets it to keep `mif` up to date.
+  // its place (a change of its paragraph that paragraphChanging is not told
+  // of); the MIF reader sets it to keep `mif` up to date.
   void (*variableDeleted)(FmSession *session, FmObject *variable,
                           const std::string &replacement) = nullptr;
   // Called before a paragraph's content or format changes, and when one is
@@ -159,9 +160,10 @@ bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);
 // format names lead to their formats. For asserts.
 bool FmDocumentIsSound(FmSession *session, uint32_t doc);
 void FmMarkModified(FmSession *session, uint32_t doc);  // a document or book was changed
-// A paragraph's content or format is about to change: every change
-// to either calls it first, and the document's paragraphChanging hook, if it
-// has one, is told (a new paragraph is told of when it is made).
+// A paragraph's content or format is about to change: every change to
+// either calls it first (but a variable turned into text, which the
+// variableDeleted hook is told of), and the document's paragraphChanging
+// hook, if it has one, is told (a new paragraph is told of when it is made).
 void FmParagraphChanging(FmSession *session, FmObject *paragraph);
 // The names of a document's formats of one kind (variable, paragraph or
 // table format), each naming its format's id; null for other kinds.
