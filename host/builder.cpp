@@ -24,19 +24,20 @@ uint32_t NewDocument(FmSession *s, const char *path, bool systemFormats) {
 uint32_t FreshParagraph(FmSession *s, uint32_t frame) {
   FmObject *f = FmFind(s, frame);
   FmObject *p = FmFind(s, f->children.first);
-  return p && p->id == f->children.last && p->cells.empty() ? p->id : 0;
+  return p && p->id == f->children.last && p->content.text.empty() ? p->id : 0;
 }
 
 // Appends text to a paragraph, "{Name}" making a variable of format Name.
 bool AppendMarkup(FmSession *s, uint32_t doc, uint32_t paragraph, const char *text) {
   FmObject *p = FmFind(s, paragraph);
+  FmParagraphChanging(s, p);
   for (const char *c = text ? text : ""; *c; c++) {
     if (*c != '{') {
-      p->cells.push_back((unsigned char)*c);
+      p->content.text += *c;
       continue;
     }
     if (c[1] == '{') {
-      p->cells.push_back('{');
+      p->content.text += '{';
       c++;
       continue;
     }
@@ -46,7 +47,7 @@ bool AppendMarkup(FmSession *s, uint32_t doc, uint32_t paragraph, const char *te
     std::string name(c + 1, end);
     if (!*end || FmGetNamedObject(s, doc, FmKindVariableFormat, name.c_str(), &format))
       return false;
-    FmAddVariable(s, paragraph, p->cells.size(), format, &variable);
+    FmAddVariable(s, paragraph, p->content.text.size(), format, &variable);
     c = end;
   }
   return true;
@@ -64,12 +65,13 @@ std::string Points(int32_t m) {
 // A paragraph's text with its variables shown as <Name> and tables as [table].
 std::string ShownText(FmSession *s, FmObject *p) {
   std::string out;
-  for (uint32_t cell : p->cells) {
-    if (!(cell & FmAnchorBit)) {
-      out += (char)cell;
+  size_t anchor = 0;
+  for (char c : p->content.text) {
+    if (c) {
+      out += c;
       continue;
     }
-    FmObject *o = FmFind(s, cell & ~FmAnchorBit);
+    FmObject *o = FmFind(s, p->content.anchors[anchor++]);
     if (o->type == ObjVariable)
       out += "<" + FmFind(s, o->variableFormat)->name + ">";
     else
@@ -94,7 +96,7 @@ void DescribeTable(FmSession *s, FmObject *t, const std::string &indent, std::st
   static const char *const kKinds[] = {"heading", "body", "footing"};
   int counts[3] = {0, 0, 0};
   std::vector<std::vector<std::string>> grid;
-  std::vector<size_t> widths(t->columnWidths.size(), 0);
+  std::vector<size_t> widths(t->more->columnWidths.size(), 0);
   for (uint32_t r = t->children.first; r; r = FmFind(s, r)->next) {
     FmObject *row = FmFind(s, r);
     counts[row->rowKind]++;
@@ -106,10 +108,10 @@ void DescribeTable(FmSession *s, FmObject *t, const std::string &indent, std::st
         widths[column] = std::max(widths[column], grid.back().back().size());
     }
   }
-  out += indent + "table \"" + t->format + "\": " + std::to_string(counts[0]) + " " + kKinds[0] +
+  out += indent + "table \"" + t->name + "\": " + std::to_string(counts[0]) + " " + kKinds[0] +
          ", " + std::to_string(counts[1]) + " " + kKinds[1] + ", " + std::to_string(counts[2]) +
          " " + kKinds[2] + " rows; column widths";
-  for (int32_t w : t->columnWidths) out += " " + Points(w);
+  for (int32_t w : t->more->columnWidths) out += " " + Points(w);
   out += "\n";
   size_t heading = counts[0];
   for (size_t r = 0; r < grid.size(); r++) {
@@ -128,10 +130,10 @@ void DescribeContainer(FmSession *s, uint32_t container, const std::string &inde
                        std::string &out) {
   for (uint32_t id = FmFind(s, container)->children.first; id; id = FmFind(s, id)->next) {
     FmObject *p = FmFind(s, id);
-    out += indent + "[" + p->format + "] " + ShownText(s, p) + "\n";
-    for (uint32_t cell : p->cells) {
-      FmObject *o = (cell & FmAnchorBit) ? FmFind(s, cell & ~FmAnchorBit) : nullptr;
-      if (o && o->type == ObjTable) DescribeTable(s, o, indent + "  ", out);
+    out += indent + "[" + p->name + "] " + ShownText(s, p) + "\n";
+    for (uint32_t anchor : p->content.anchors) {
+      FmObject *o = FmFind(s, anchor);
+      if (o->type == ObjTable) DescribeTable(s, o, indent + "  ", out);
     }
   }
 }
@@ -156,7 +158,7 @@ uint32_t FmBuildParagraph(FmSession *s, uint32_t doc, const char *format, const 
   if (!frame) return 0;
   uint32_t p = FreshParagraph(s, frame);
   if (p)
-    FmFind(s, p)->format = format ? format : "";
+    FmFind(s, p)->name = format ? format : "";  // AppendMarkup notes the change
   else
     p = FmAddParagraph(s, frame, format);
   return AppendMarkup(s, doc, p, text) ? p : 0;
@@ -253,15 +255,15 @@ std::string FmDescribeMenu(FmSession *s, uint32_t menu, int indent) {
   FmObject *m = FmFind(s, menu);
   if (!m || m->type != ObjMenu || indent > 32) return std::string();
   std::string out;
-  for (uint32_t item : m->items) {
+  for (uint32_t item : m->more->items) {
     FmObject *i = FmFind(s, item);
     out += std::string(2 * indent, ' ');
     if (i->type == ObjSeparator)
       out += "----\n";
     else if (i->type == ObjCommand)
-      out += i->label + "  (" + i->name + ", " + std::to_string(i->commandNumber) + ")\n";
+      out += i->more->label + "  (" + i->name + ", " + std::to_string(i->commandNumber) + ")\n";
     else
-      out += i->label + " >  (" + i->name + ")\n" + FmDescribeMenu(s, item, indent + 1);
+      out += i->more->label + " >  (" + i->name + ")\n" + FmDescribeMenu(s, item, indent + 1);
   }
   return out;
 }

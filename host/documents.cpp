@@ -88,7 +88,7 @@ int FmAddVariableFormat(FmSession *s, uint32_t doc, const char *name, const char
   if (slot) return FmErrDuplicateName;
   FmObject *f = FmFind(s, slot = FmNewObject(s, ObjVariableFormat, doc));
   f->name = name;
-  f->definition = definition ? definition : "";
+  f->more->definition = definition ? definition : "";
   f->isSystem = system ? 1 : 0;
   FmChainInsertAfter(s, d->data->variableFormats, d->data->variableFormats.last, f);
   *out = f->id;
@@ -119,7 +119,7 @@ int FmAddTableFormat(FmSession *s, uint32_t doc, const char *name, int32_t colum
   if (slot) return FmErrDuplicateName;
   FmObject *f = FmFind(s, slot = FmNewObject(s, ObjTableFormat, doc));
   f->name = name;
-  f->columnWidths.push_back(columnWidth);
+  f->more->columnWidths.push_back(columnWidth);
   FmChainInsertAfter(s, d->data->tableFormats, d->data->tableFormats.last, f);
   *out = f->id;
   return FmOk;
@@ -130,7 +130,7 @@ uint32_t FmAddParagraph(FmSession *s, uint32_t container, const char *tag) {
   FmObject *c = FmFind(s, container);
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, c->doc));
   p->parent = container;
-  p->format = tag ? tag : "";
+  p->name = tag ? tag : "";
   FmInsertChild(s, c, c->children.last, p);
   return p->id;
 }
@@ -151,11 +151,12 @@ int FmAddVariable(FmSession *s, uint32_t paragraph, size_t at, uint32_t format, 
   FmObject *f = FmFind(s, format);
   if (!p || p->type != ObjParagraph) return FmErrBadObject;
   if (!f || f->type != ObjVariableFormat || f->doc != p->doc) return FmErrBadObject;
-  if (at > p->cells.size()) at = p->cells.size();
+  if (at > p->content.text.size()) at = p->content.text.size();
   FmObject *v = FmFind(s, FmNewObject(s, ObjVariable, p->doc));
   v->parent = paragraph;
   FmLinkVariable(s, v, format);
-  p->cells.insert(p->cells.begin() + at, FmAnchorBit | v->id);
+  FmParagraphChanging(s, p);
+  FmInsertAnchor(p->content, at, v->id);
   FmDocData *d = FmFindDoc(s, p->doc)->data.get();
   FmChainInsertAfter(s, d->variables, d->variables.last, v);
   *out = v->id;

@@ -81,9 +81,9 @@ struct Reader {
 
 // A paragraph being read: made at its first content.
 struct ParaState {
-  uint32_t container;  // a frame or cell; 0: the current frame of the flow
-  uint32_t paragraph;
-  std::string run;  // UTF-8 text not yet in the paragraph
+  uint32_t container;   // a frame or cell; 0: the current frame of the flow
+  FmObject *paragraph;  // null until made
+  std::string run;      // UTF-8 text not yet in the paragraph
 };
 
 bool Fail(Reader &r, uint32_t node, const std::string &message) {
@@ -147,12 +147,12 @@ uint32_t ExtraFrame(Reader &r) {
 
 // ---- Paragraphs ------------------------------------------------------------------------
 
-void Flush(Reader &r, ParaState &ps) {
+void Flush(ParaState &ps) {
   if (ps.run.empty()) return;
   std::string text = FmMifToModel(ps.run);
   ps.run.clear();
-  FmObject *p = FmFind(r.s, ps.paragraph);
-  for (unsigned char c : text) p->cells.push_back(c);
+  FmContent &content = ps.paragraph->content;
+  FmInsertText(content, content.text.size(), text.data(), text.size());
 }
 
 // The paragraph, made when its first content comes.
@@ -165,10 +165,10 @@ FmObject *Ensure(Reader &r, ParaState &ps) {
       r.frameEnded = false;
       container = r.frame;
     }
-    ps.paragraph = FmAddParagraph(r.s, container, r.tag.c_str());
+    ps.paragraph = FmFind(r.s, FmAddParagraph(r.s, container, r.tag.c_str()));
   }
-  Flush(r, ps);
-  return FmFind(r.s, ps.paragraph);
+  Flush(ps);
+  return ps.paragraph;
 }
 
 // A format of the document by its name as the model holds it; a name no
@@ -192,8 +192,8 @@ void ReadVariable(Reader &r, uint32_t node, FmObject *paragraph) {
   name = FmMifToModel(name);
   uint32_t format = FormatNamed(r, name, nameNode), variable;
   if (!format) return;
-  FmAddVariable(r.s, paragraph->id, paragraph->cells.size(), format, &variable);
-  r.src->variables[variable] = FmMifVariable{node, nameNode, name};
+  FmAddVariable(r.s, paragraph->id, paragraph->content.text.size(), format, &variable);
+  r.src->variables.emplace(variable, FmMifVariable{node, nameNode, std::move(name)});
 }
 
 void AnchorTable(Reader &r, uint32_t node, FmObject *paragraph) {
@@ -204,7 +204,7 @@ void AnchorTable(Reader &r, uint32_t node, FmObject *paragraph) {
   if (!t) return (void)Fail(r, node, "ATbl " + std::to_string(id) + " names no table");
   if (t->parent) return (void)Fail(r, node, "table " + std::to_string(id) + " anchored twice");
   t->parent = paragraph->id;
-  paragraph->cells.push_back(FmAnchorBit | t->id);
+  FmInsertAnchor(paragraph->content, paragraph->content.text.size(), t->id);
 }
 
 // A TextRectID: the flow enters a text frame. Before any content of the
@@ -263,13 +263,13 @@ void ReadPara(Reader &r, uint32_t node, uint32_t container) {
     std::string text;
     if (tag && StringOf(r, tag, "the paragraph format's name", &text)) r.tag = FmMifToModel(text);
   }
-  ParaState ps{container, 0, std::string()};
+  ParaState ps{container, nullptr, std::string()};
   for (uint32_t c = MifFirstChild(r.file, node); c && !r.failed; c = MifNextSibling(r.file, c))
     if (Tok(r, c) != TokPgfTag && Tok(r, c) != TokPgf) ReadItems(r, c, ps);
   if (r.failed) return;
   FmObject *p = Ensure(r, ps);
   p->mifNode = node;
-  r.src->paragraphs[p->id] = FmMifDigestOf(p, 0, std::string());
+  p->content.text.shrink_to_fit();  // read in pieces: what it holds for good
 }
 
 void ReadNotes(Reader &r, uint32_t node) {
@@ -375,14 +375,14 @@ void ReadTable(Reader &r, uint32_t node) {
         r.src->tableIds[t->id] = number;
         break;
       case TokTblTag:
-        if (StringOf(r, c, "the table format's name", &text)) t->format = FmMifToModel(text);
+        if (StringOf(r, c, "the table format's name", &text)) t->name = FmMifToModel(text);
         break;
       case TokTblFormat:
         if (uint32_t tag = Child(r, c, TokTblTag))
-          if (StringOf(r, tag, "the table format's name", &text)) t->format = FmMifToModel(text);
+          if (StringOf(r, tag, "the table format's name", &text)) t->name = FmMifToModel(text);
         break;
       case TokTblColumnWidth:
-        if (MetricOf(r, c, &number)) t->columnWidths.push_back(number);
+        if (MetricOf(r, c, &number)) t->more->columnWidths.push_back(number);
         break;
       case TokTblTitle:
         if (uint32_t content = Child(r, c, TokTblTitleContent)) ReadContent(r, content, 0);
@@ -444,7 +444,7 @@ void ReadTableFormats(Reader &r, uint32_t node) {
     int32_t metric = 0;
     if (width && !MetricOf(r, width, &metric)) return;
     if (FmAddTableFormat(r.s, r.doc, FmMifToModel(name).c_str(), metric, &id)) continue;
-    if (!width) FmFind(r.s, id)->columnWidths.clear();
+    if (!width) FmFind(r.s, id)->more->columnWidths.clear();
   }
 }
 
@@ -592,15 +592,19 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 }  // namespace
 
 FmMifDigest FmMifDigestOf(const FmObject *p, uint32_t replaced, const std::string &text) {
+  const uint32_t anchorBit = 0x80000000u;  // an anchor mixes apart from any character
   uint64_t content = 14695981039346656037ull, format = content;
-  for (uint32_t cell : p->cells) {
-    if (cell != (FmAnchorBit | replaced) || !replaced) {
-      content = Mix(content, cell);
+  size_t anchor = 0;
+  for (unsigned char c : p->content.text) {
+    uint32_t id = c ? 0 : p->content.anchors[anchor++];
+    if (c || !replaced || id != replaced) {
+      content = Mix(content, c ? c : anchorBit | id);
       continue;
     }
-    for (unsigned char c : text) content = Mix(content, c);
+    for (unsigned char t : text)
+      if (t) content = Mix(content, t);  // as FmInsertText puts it in
   }
-  for (unsigned char c : p->format) format = Mix(format, c);
+  for (unsigned char c : p->name) format = Mix(format, c);
   return FmMifDigest{content, format};
 }
 
@@ -627,6 +631,9 @@ int FmMifReadDocument(FmSession *s, const char *path, std::string bytes, uint32_
   }
   uint32_t doc = FmNewEmptyDocument(s, path);
   FmObject *d = FmFind(s, doc);
+  size_t variables = 0;  // known before they are read: the table is sized once
+  for (const MifNode &node : src->file.nodes) variables += node.token == TokVariable;
+  src->variables.reserve(variables);
   Reader r{s, doc, src.get(), &src->file, error, false, std::string(), {}, 0, 0, -1, false, 0, 0};
   ReadDocument(r);
   if (r.failed) {
@@ -638,6 +645,7 @@ int FmMifReadDocument(FmSession *s, const char *path, std::string bytes, uint32_
   d->data->selection = FmTextRange{{first, 0}, {first, 0}};
   d->data->mif = std::move(src);
   d->data->variableDeleted = FmMifVariableDeleted;
+  d->data->paragraphChanging = FmMifParagraphChanging;
   d->data->modified = false;
   *out = doc;
   return FmOk;

@@ -34,3 +34,6 @@ bool FmMifIsSystemFormatName(const std::string &utf8Name);
 // The hook of a document read from MIF (FmDocData::variableDeleted): a
 // variable of it is about to be deleted and `replacement` put in its place.
 void FmMifVariableDeleted(FmSession *session, FmObject *variable, const std::string &replacement);
+// The other hook (FmDocData::paragraphChanging): a paragraph of it is made,
+// or is about to change.
+void FmMifParagraphChanging(FmSession *session, FmObject *paragraph);

@@ -28,13 +28,23 @@ struct FmMifDigest {
   uint64_t content, format;
 };
 
+// A paragraph's changes since the last write: only variables of the file
+// turned into their text, which their statements take by themselves; or
+// the digest of what it held before its other changes, which is what the
+// file holds, deleted variables counted as the text put in their place.
+struct FmMifChange {
+  bool onlyTexts;
+  FmMifDigest was;
+};
+
 struct FmMifSource {
   MifFile file;
   std::unordered_map<uint32_t, FmMifFormat> formats;      // by format id
   std::unordered_map<uint32_t, FmMifVariable> variables;  // by variable id
-  // Paragraphs by id: the digest of their format and content as the file
-  // holds them, deleted variables counted as the text put in their place.
-  std::unordered_map<uint32_t, FmMifDigest> paragraphs;
+  // The paragraphs made, or whose content or format changed, since the last
+  // write: the only ones a write looks at. A paragraph in no statement of
+  // the file is here until it has one.
+  std::unordered_map<uint32_t, FmMifChange> changed;
   std::unordered_map<uint32_t, std::string> deleted;  // variable id -> its replacement text
   std::unordered_map<uint32_t, int32_t> tableIds;     // table id -> its TblID
 };

@@ -81,6 +81,11 @@ void MifStringDecode(std::string_view raw, uint32_t version, std::string *text) 
   text->reserve(raw.size());
   const char *p = raw.data(), *end = p + raw.size();
   while (p < end) {
+    const char *run = p;  // characters that stand for themselves, copied at once
+    while (p < end && *p != '\\' && *p != '\r' && *p != '\n' && (utf8 || (unsigned char)*p < 0x7F))
+      p++;
+    text->append(run, (size_t)(p - run));
+    if (p == end) break;
     unsigned char c = (unsigned char)*p++;
     if (c == '\r' || c == '\n') continue;  // a wrapped line, not text
     if (c != '\\' || p == end) {
@@ -167,9 +172,12 @@ std::string MifFrameRomanToUtf8(std::string_view text) {
 }
 
 int MifUtf8ToFrameRoman(std::string_view text, std::string *out) {
-  std::string copy(text);  // the UTF-8 helpers read up to a terminator
+  size_t ascii = 0;
+  while (ascii < text.size() && (unsigned char)text[ascii] < 0x80) ascii++;
+  out->assign(text.data(), ascii);  // ASCII is the same in both
+  if (ascii == text.size()) return 1;
+  std::string copy(text.substr(ascii));  // the UTF-8 helpers read up to a terminator
   int exact = 1;
-  out->clear();
   for (const char *p = copy.c_str(), *end = p + copy.size(); p < end;) {
     int n = (unsigned char)*p < 0x80 ? 1 : Utf8ValidSequenceLength(p);
     int code = n == 1 ? (unsigned char)*p : n ? UnicodeToFrameRoman(Utf8Decode(p)) : -1;

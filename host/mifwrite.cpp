@@ -54,13 +54,14 @@ void Line(FmSession *s, FmMifSource *src, Text &t, const FmObject *p, const std:
     if (!run.empty()) Str(t, "String", run);
     run.clear();
   };
-  for (uint32_t cell : p->cells) {
-    if (!(cell & FmAnchorBit)) {
-      run += (char)cell;
+  size_t anchor = 0;
+  for (char c : p->content.text) {
+    if (c) {
+      run += c;
       continue;
     }
     flush();
-    FmObject *o = FmFind(s, cell & ~FmAnchorBit);
+    FmObject *o = FmFind(s, p->content.anchors[anchor++]);
     if (o->type == ObjVariable) {
       t.out += "<Variable ";
       Str(t, "VariableName", FmFind(s, o->variableFormat)->name);
@@ -75,16 +76,16 @@ void Line(FmSession *s, FmMifSource *src, Text &t, const FmObject *p, const std:
 
 void Para(FmSession *s, FmMifSource *src, Text &t, const FmObject *p) {
   t.out += "<Para ";
-  Str(t, "PgfTag", p->format);
+  Str(t, "PgfTag", p->name);
   Line(s, src, t, p, "", "");
   t.out += ">";
 }
 
 void Table(FmSession *s, FmMifSource *src, Text &t, const FmObject *table) {
   t.out += "<Tbl <TblID " + std::to_string(TableId(src, table->id)) + ">";
-  Str(t, "TblTag", table->format);
-  t.out += "<TblNumColumns " + std::to_string(table->columnWidths.size()) + ">";
-  for (int32_t width : table->columnWidths) Points(t, "TblColumnWidth", width);
+  Str(t, "TblTag", table->name);
+  t.out += "<TblNumColumns " + std::to_string(table->more->columnWidths.size()) + ">";
+  for (int32_t width : table->more->columnWidths) Points(t, "TblColumnWidth", width);
   static const char *const kKinds[] = {"TblH", "TblBody", "TblF"};
   for (int kind = RowHeading; kind <= RowFooting; kind++) {
     bool open = false;
@@ -114,17 +115,15 @@ uint16_t Tok(const MifFile *f, uint32_t node) { return f->nodes[node].token; }
 // The variables of a paragraph now stand in the ParaLines of its statement.
 void AdoptVariables(FmSession *s, FmMifSource *src, FmObject *p, uint32_t paraNode) {
   const MifFile *f = &src->file;
+  const std::vector<uint32_t> &anchors = p->content.anchors;
   size_t at = 0;
   for (uint32_t line = MifFirstChild(f, paraNode); line; line = MifNextSibling(f, line)) {
     if (Tok(f, line) != TokParaLine) continue;
     for (uint32_t c = MifFirstChild(f, line); c; c = MifNextSibling(f, c)) {
       if (Tok(f, c) != TokVariable) continue;
-      while (at < p->cells.size() &&
-             !((p->cells[at] & FmAnchorBit) &&
-               FmFind(s, p->cells[at] & ~FmAnchorBit)->type == ObjVariable))
-        at++;
-      if (at == p->cells.size()) return;
-      FmObject *v = FmFind(s, p->cells[at++] & ~FmAnchorBit);
+      while (at < anchors.size() && FmFind(s, anchors[at])->type != ObjVariable) at++;
+      if (at == anchors.size()) return;
+      FmObject *v = FmFind(s, anchors[at++]);
       uint32_t nameNode = 0;
       for (uint32_t n = MifFirstChild(f, c); n; n = MifNextSibling(f, n))
         if (Tok(f, n) == TokVariableName) nameNode = n;
@@ -135,7 +134,7 @@ void AdoptVariables(FmSession *s, FmMifSource *src, FmObject *p, uint32_t paraNo
 
 void AdoptParagraph(FmSession *s, FmMifSource *src, FmObject *p, uint32_t node) {
   p->mifNode = node;
-  src->paragraphs[p->id] = FmMifDigestOf(p, 0, std::string());
+  src->changed.erase(p->id);
   AdoptVariables(s, src, p, node);
 }
 
@@ -227,22 +226,22 @@ void EditFormats(Editor &e) {
       it = e.src->formats.erase(it);
       continue;
     }
-    if (!rec.node && (f->name != rec.name || f->definition != rec.definition)) {
+    if (!rec.node && (f->name != rec.name || f->more->definition != rec.definition)) {
       it = e.src->formats.erase(it);  // named by variables only: written as a new format
       continue;
     }
     if (f->name != rec.name) Check(e, MifSetNodeString(e.f, rec.nameNode, FmMifToUtf8(f->name)));
-    if (f->definition != rec.definition) {
+    if (f->more->definition != rec.definition) {
       if (rec.defNode) {
-        Check(e, MifSetNodeString(e.f, rec.defNode, FmMifToUtf8(f->definition)));
+        Check(e, MifSetNodeString(e.f, rec.defNode, FmMifToUtf8(f->more->definition)));
       } else {
         Text t = NewText(e);
-        Str(t, "VariableDef", f->definition);
+        Str(t, "VariableDef", f->more->definition);
         Check(e, MifInsert(e.f, rec.node, rec.nameNode, t.out, &rec.defNode));
       }
     }
     rec.name = f->name;
-    rec.definition = f->definition;
+    rec.definition = f->more->definition;
     ++it;
   }
   uint32_t holder = 0;
@@ -253,13 +252,13 @@ void EditFormats(Editor &e) {
     Text t = NewText(e);
     t.out += "<VariableFormat ";
     Str(t, "VariableName", f->name);
-    Str(t, "VariableDef", f->definition);
+    Str(t, "VariableDef", f->more->definition);
     t.out += ">";
     e.ok = e.ok && t.ok;
     uint32_t node = 0;
     Check(e, MifInsert(e.f, holder, 0, t.out, &node));
     if (!node) continue;
-    FmMifFormat rec{node, MifFirstChild(e.f, node), 0, f->name, f->definition};
+    FmMifFormat rec{node, MifFirstChild(e.f, node), 0, f->name, f->more->definition};
     rec.defNode = MifNextSibling(e.f, rec.nameNode);
     e.src->formats[id] = rec;
   }
@@ -302,9 +301,9 @@ void RewriteParagraph(Editor &e, FmObject *p, const FmMifDigest &now, FmMifDiges
   }
   Text t = NewText(e);
   if (now.format != was.format && tag)
-    Check(e, MifSetNodeString(e.f, tag, FmMifToUtf8(p->format)));
+    Check(e, MifSetNodeString(e.f, tag, FmMifToUtf8(p->name)));
   else if (now.format != was.format)
-    Str(t, "PgfTag", p->format);
+    Str(t, "PgfTag", p->name);
   if (now.content != was.content) {
     for (uint32_t c = MifFirstChild(e.f, node); c; c = MifNextSibling(e.f, c))
       if (Tok(e.f, c) == TokParaLine) Check(e, MifRemove(e.f, c));
@@ -330,18 +329,26 @@ void InsertParagraph(Editor &e, FmObject *p) {
   if (node) AdoptParagraph(e.s, e.src, p, node);
 }
 
+// Only the paragraphs noted as changed: one that holds what the file holds
+// after all (changed back, or only variables turned into their text) stays
+// as read. New ones are placed in the order they were made.
 void EditParagraphs(Editor &e) {
-  for (auto &entry : e.src->paragraphs) {
-    FmObject *p = FmFindIn(e.s, e.d->id, entry.first);
-    if (!p) continue;
-    FmMifDigest now = FmMifDigestOf(p, 0, std::string());
-    if (now.content != entry.second.content || now.format != entry.second.format)
-      RewriteParagraph(e, p, now, entry.second);
+  std::vector<uint32_t> made;
+  for (auto it = e.src->changed.begin(); it != e.src->changed.end();) {
+    FmObject *p = FmFindIn(e.s, e.d->id, it->first);
+    if (p && !p->mifNode) {
+      made.push_back(p->id);
+      ++it;
+      continue;
+    }
+    FmMifDigest was = it->second.was, now = was;
+    if (p && !it->second.onlyTexts) now = FmMifDigestOf(p, 0, std::string());
+    if (now.content != was.content || now.format != was.format) RewriteParagraph(e, p, now, was);
+    it = e.src->changed.erase(it);
   }
-  for (uint32_t id : e.d->data->objects) {
-    FmObject *p = FmFind(e.s, id);
-    if (p && p->type == ObjParagraph && !p->mifNode) InsertParagraph(e, p);
-  }
+  std::sort(made.begin(), made.end());
+  for (uint32_t id : made)
+    if (!FmFind(e.s, id)->mifNode) InsertParagraph(e, FmFind(e.s, id));
 }
 
 // ---- A new document ------------------------------------------------------------------------
@@ -366,7 +373,7 @@ int WriteNew(FmSession *s, FmObject *d, MifSink sink, void *context) {
     FmObject *format = FmFind(s, id);
     t.out += "<Pgf ";
     Str(t, "PgfTag", format->name);
-    for (const FmProperty &style : format->style) {
+    for (const FmProperty &style : format->more->style) {
       if (style.number == FmPropFontSize) {
         t.out += "<PgfFont ";
         Points(t, "FSize", style.value.number);
@@ -384,9 +391,9 @@ int WriteNew(FmSession *s, FmObject *d, MifSink sink, void *context) {
     FmObject *format = FmFind(s, id);
     t.out += "<TblFormat ";
     Str(t, "TblTag", format->name);
-    if (!format->columnWidths.empty()) {
+    if (!format->more->columnWidths.empty()) {
       t.out += "<TblColumn <TblColumnNum 0>";
-      Points(t, "TblColumnWidth", format->columnWidths[0]);
+      Points(t, "TblColumnWidth", format->more->columnWidths[0]);
       t.out += ">";
     }
     t.out += ">";
@@ -397,7 +404,7 @@ int WriteNew(FmSession *s, FmObject *d, MifSink sink, void *context) {
   for (uint32_t id = data->variableFormats.first; id; id = FmFind(s, id)->next) {
     t.out += "<VariableFormat ";
     Str(t, "VariableName", FmFind(s, id)->name);
-    Str(t, "VariableDef", FmFind(s, id)->definition);
+    Str(t, "VariableDef", FmFind(s, id)->more->definition);
     t.out += ">";
   }
   t.out += ">";
@@ -441,12 +448,26 @@ void FmMifVariableDeleted(FmSession *s, FmObject *v, const std::string &replacem
   FmObject *d = FmFindDoc(s, v->doc);
   FmMifSource *src = d ? d->data->mif.get() : nullptr;
   if (!src) return;
-  if (src->variables.count(v->id)) src->deleted[v->id] = replacement;
+  bool inFile = src->variables.count(v->id) > 0;
+  if (inFile) src->deleted[v->id] = replacement;
+  FmObject *p = FmFind(s, v->parent);
+  if (!p) return;
+  if (!inFile || !p->mifNode) return FmMifParagraphChanging(s, p);
   // A paragraph that only loses variables to their text stays as read: the
   // variables' statements are edited one by one.
-  FmObject *p = FmFind(s, v->parent);
-  auto was = p ? src->paragraphs.find(p->id) : src->paragraphs.end();
-  if (was == src->paragraphs.end() || !src->variables.count(v->id)) return;
-  FmMifDigest now = FmMifDigestOf(p, 0, std::string());
-  if (now.content == was->second.content) was->second = FmMifDigestOf(p, v->id, replacement);
+  auto was = src->changed.find(p->id);
+  if (was == src->changed.end())
+    src->changed[p->id] = FmMifChange{true, FmMifDigest()};
+  else if (!was->second.onlyTexts &&
+           FmMifDigestOf(p, 0, std::string()).content == was->second.was.content)
+    was->second.was = FmMifDigestOf(p, v->id, replacement);
+}
+
+void FmMifParagraphChanging(FmSession *s, FmObject *p) {
+  FmMifSource *src = FmFindDoc(s, p->doc)->data->mif.get();
+  if (!src) return;
+  // What it holds now is what the file holds, but for variables turned into text.
+  auto was = src->changed.find(p->id);
+  if (was == src->changed.end() || was->second.onlyTexts)
+    src->changed[p->id] = FmMifChange{false, FmMifDigestOf(p, 0, std::string())};
 }

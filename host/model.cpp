@@ -29,16 +29,20 @@ bool HasStyle(const FmObject *o) {
 }
 
 FmProperty *FindStyle(FmObject *o, int32_t prop) {
-  for (FmProperty &p : o->style)
+  if (!o->more) return nullptr;
+  for (FmProperty &p : o->more->style)
     if (p.number == prop) return &p;
   return nullptr;
 }
 
+// A paragraph gets the record for its style list with its first entry.
 void SetStyle(FmObject *o, int32_t prop, const FmValue &value) {
-  if (FmProperty *p = FindStyle(o, prop))
+  if (FmProperty *p = FindStyle(o, prop)) {
     p->value = value;
-  else
-    o->style.push_back({prop, value});
+    return;
+  }
+  if (!o->more) o->more.reset(new FmObjectMore);
+  o->more->style.push_back({prop, value});
 }
 
 // ---- Reading and writing one property ----------------------------------------------------
@@ -88,13 +92,13 @@ int Address(FmSession *s, uint32_t doc, uint32_t object, FmObject **out) {
 
 // Replaces an anchor cell of a paragraph with the given bytes.
 void ReplaceAnchor(FmObject *paragraph, uint32_t id, const std::string &text) {
-  auto &cells = paragraph->cells;
-  auto at = std::find(cells.begin(), cells.end(), FmAnchorBit | id);
-  if (at == cells.end()) return;
-  size_t index = at - cells.begin();
-  cells.erase(at);
-  cells.insert(cells.begin() + index, text.begin(), text.end());
-  for (size_t i = index; i < index + text.size(); i++) cells[i] &= 0xFF;
+  FmContent &content = paragraph->content;
+  auto found = std::find(content.anchors.begin(), content.anchors.end(), id);
+  if (found == content.anchors.end()) return;
+  size_t at = FmAnchorOffset(content, found - content.anchors.begin());
+  content.anchors.erase(found);
+  content.text.erase(at, 1);
+  FmInsertText(content, at, text.data(), text.size());
 }
 
 void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {
@@ -111,7 +115,8 @@ void DeleteVariable(FmSession *s, FmObject *v, const std::string &replacement) {
 int DeleteVariableFormat(FmSession *s, FmObject *f) {
   if (f->isSystem) return FmErrSystemFormat;
   FmDocData *d = DocData(s, f->doc);
-  while (!f->users.empty()) DeleteVariable(s, FmFind(s, f->users.back()), f->definition);
+  while (!f->more->users.empty())
+    DeleteVariable(s, FmFind(s, f->more->users.back()), f->more->definition);
   d->variableFormatNames.erase(f->name);
   FmChainRemove(s, d->variableFormats, f);
   Destroy(s, f->id);
@@ -199,7 +204,8 @@ int FmGetProps(FmSession *s, uint32_t doc, uint32_t object, std::vector<FmProper
   size_t count;
   const FmPropRow *rows = FmPropRows(KindOf(o), &count);
   for (size_t i = 0; i < count; i++) out->push_back({rows[i].prop, rows[i].get(s, o)});
-  if (o && HasStyle(o)) out->insert(out->end(), o->style.begin(), o->style.end());
+  if (o && HasStyle(o) && o->more)
+    out->insert(out->end(), o->more->style.begin(), o->more->style.end());
   return FmOk;
 }
 
@@ -291,7 +297,7 @@ int FmDefineMenu(FmSession *s, const char *tag, const char *label, uint32_t *out
   if (!id) {  // defining a tag again answers the menu that has it
     id = FmNewObject(s, ObjMenu, 0);
     FmFind(s, id)->name = tag;
-    FmFind(s, id)->label = label;
+    FmFind(s, id)->more->label = label;
   }
   if (out) *out = id;
   return FmOk;
@@ -299,7 +305,7 @@ int FmDefineMenu(FmSession *s, const char *tag, const char *label, uint32_t *out
 
 std::vector<uint32_t> FmMenuItems(FmSession *s, uint32_t menu) {
   FmObject *m = FmFind(s, menu);
-  return m && m->type == ObjMenu ? m->items : std::vector<uint32_t>();
+  return m && m->type == ObjMenu ? m->more->items : std::vector<uint32_t>();
 }
 
 namespace {
@@ -307,7 +313,7 @@ namespace {
 bool MenuContains(FmSession *s, uint32_t menu, uint32_t item, int depth) {
   FmObject *m = FmFind(s, menu);
   if (!m || m->type != ObjMenu || depth > 64) return false;
-  for (uint32_t child : m->items)
+  for (uint32_t child : m->more->items)
     if (child == item || MenuContains(s, child, item, depth + 1)) return true;
   return false;
 }
@@ -315,9 +321,9 @@ bool MenuContains(FmSession *s, uint32_t menu, uint32_t item, int depth) {
 int32_t CommandOfLabel(FmSession *s, uint32_t menu, const char *label, int depth) {
   FmObject *m = FmFind(s, menu);
   if (!m || m->type != ObjMenu || depth > 32) return -1;
-  for (uint32_t item : m->items) {
+  for (uint32_t item : m->more->items) {
     FmObject *i = FmFind(s, item);
-    if (i->type == ObjCommand && i->label == label) return i->commandNumber;
+    if (i->type == ObjCommand && i->more->label == label) return i->commandNumber;
     int32_t found = i->type == ObjMenu ? CommandOfLabel(s, item, label, depth + 1) : -1;
     if (found >= 0) return found;
   }
@@ -338,7 +344,8 @@ int FmAddToMenu(FmSession *s, uint32_t menu, uint32_t item) {
   if (!m || m->type != ObjMenu || !i) return FmErrBadObject;
   if (i->type != ObjMenu && i->type != ObjCommand && i->type != ObjSeparator) return FmErrBadObject;
   if (item == menu || MenuContains(s, item, menu, 0)) return FmErrBadArgument;
-  if (std::find(m->items.begin(), m->items.end(), item) == m->items.end()) m->items.push_back(item);
+  if (std::find(m->more->items.begin(), m->more->items.end(), item) == m->more->items.end())
+    m->more->items.push_back(item);
   i->parent = menu;
   return FmOk;
 }
@@ -351,7 +358,7 @@ int FmDefineCommand(FmSession *s, int32_t number, const char *tag, const char *l
   if (!id) id = FmNewObject(s, ObjCommand, 0);
   FmObject *c = FmFind(s, id);
   c->name = tag;
-  c->label = label;
+  c->more->label = label;
   c->commandNumber = number;
   *out = id;
   return FmOk;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "host/session.h"
 
@@ -29,8 +30,19 @@ uint32_t FmNewObject(FmSession *s, FmObjectType type, uint32_t doc) {
   o->type = type;
   o->id = id;
   o->doc = doc;
-  if (FmObject *d = doc ? FmFindDoc(s, doc) : nullptr) d->data->objects.push_back(id);
+  if (type == ObjVariableFormat || type == ObjParagraphFormat || type == ObjTableFormat ||
+      type == ObjTable || type == ObjMenu || type == ObjCommand || type == ObjSeparator)
+    o->more.reset(new FmObjectMore);
+  FmObject *d = doc ? FmFindDoc(s, doc) : nullptr;
+  if (!d) return id;
+  d->data->objects.push_back(id);
+  if (type == ObjParagraph && d->data->paragraphChanging) d->data->paragraphChanging(s, o);
   return id;
+}
+
+void FmParagraphChanging(FmSession *s, FmObject *p) {
+  FmObject *d = FmFindDoc(s, p->doc);
+  if (d && d->data->paragraphChanging) d->data->paragraphChanging(s, p);
 }
 
 // `after` is 0 or a member of the chain; the object is in no chain yet.
@@ -110,9 +122,10 @@ bool NamesAreSound(FmSession *s, const std::unordered_map<std::string, uint32_t>
 bool LinkIsSound(FmSession *s, FmObject *o) {
   if (o->type == ObjVariable) {
     FmObject *f = FmFind(s, o->variableFormat);
-    return f && std::count(f->users.begin(), f->users.end(), o->id) == 1;
+    return f && std::count(f->more->users.begin(), f->more->users.end(), o->id) == 1;
   }
-  for (uint32_t user : o->users)
+  if (o->type != ObjVariableFormat) return true;
+  for (uint32_t user : o->more->users)
     if (!FmFind(s, user) || FmFind(s, user)->variableFormat != o->id) return false;
   return true;
 }
@@ -136,16 +149,43 @@ bool FmDocumentIsSound(FmSession *s, uint32_t doc) {
          NamesAreSound(s, data->tableFormatNames, ObjTableFormat);
 }
 
+size_t FmAnchorsBefore(const FmContent &c, size_t at) {
+  if (at >= c.text.size()) return c.anchors.size();
+  return (size_t)std::count(c.text.begin(), c.text.begin() + at, '\0');
+}
+
+size_t FmAnchorOffset(const FmContent &c, size_t index) {
+  assert(index < c.anchors.size());
+  size_t at = 0;
+  for (size_t seen = 0;; at++)
+    if (!c.text[at] && seen++ == index) return at;
+}
+
+void FmInsertText(FmContent &c, size_t at, const char *bytes, size_t length) {
+  if (!memchr(bytes, 0, length)) {
+    c.text.insert(at, bytes, length);
+    return;
+  }
+  std::string text(bytes, length);
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  c.text.insert(at, text);
+}
+
+void FmInsertAnchor(FmContent &c, size_t at, uint32_t id) {
+  c.anchors.insert(c.anchors.begin() + FmAnchorsBefore(c, at), id);
+  c.text.insert(at, 1, '\0');
+}
+
 void FmLinkVariable(FmSession *s, FmObject *v, uint32_t format) {
   if (FmObject *old = FmFind(s, v->variableFormat)) {
     // From the back: a format loses its variables last first when deleted.
-    auto &users = old->users;
+    auto &users = old->more->users;
     auto at = std::find(users.rbegin(), users.rend(), v->id);
     assert(at != users.rend());
     users.erase(std::next(at).base());
   }
   v->variableFormat = format;
-  if (FmObject *f = FmFind(s, format)) f->users.push_back(v->id);
+  if (FmObject *f = FmFind(s, format)) f->more->users.push_back(v->id);
 }
 
 void FmMarkModified(FmSession *s, uint32_t doc) {

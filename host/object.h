@@ -45,9 +45,14 @@ enum FmObjectType : uint8_t {
 
 enum FmRowKind : int32_t { RowHeading = 0, RowBody = 1, RowFooting = 2 };
 
-// Paragraph content: one cell per character (a byte below 0x100) or per
-// anchored object (AnchorBit | its id: a variable or a table).
-enum : uint32_t { FmAnchorBit = 0x80000000u };
+// Paragraph content: one byte for each character, and a 0 byte where an
+// object (a variable or a table) is anchored, that object being the next of
+// `anchors`. Offsets into a paragraph count bytes of `text`. Text of its own
+// holds no 0 byte: FmInsertText drops them.
+struct FmContent {
+  std::string text;
+  std::vector<uint32_t> anchors;  // in the order they stand
+};
 
 // The ends of a chain of siblings linked through their prev and next; both 0
 // when it is empty. The first has prev 0, the last next 0, and each
@@ -76,13 +81,31 @@ struct FmDocData {
       tableFormatNames;
   std::unique_ptr<FmMifSource> mif;  // a document read from MIF: the file and what it held
   // Called before a variable of the document is deleted, `replacement` taking
-  // its place; the MIF reader sets it to keep `mif` up to date.
+  // its place (a change of its paragraph that paragraphChanging is not told
+  // of); the MIF reader sets it to keep `mif` up to date.
   void (*variableDeleted)(FmSession *session, FmObject *variable,
                           const std::string &replacement) = nullptr;
+  // Called before a paragraph's content or format changes, and when one is
+  // made (FmParagraphChanging); set by the MIF reader too.
+  void (*paragraphChanging)(FmSession *session, FmObject *paragraph) = nullptr;
 };
 
-// One record for every kind: the fields after `name` are each carried by the
-// kinds their comment names and stay empty in all others.
+// What only the few objects of some kinds carry, made with each of them
+// (formats, tables and menu items), or with a paragraph's first style
+// property.
+struct FmObjectMore {
+  std::vector<FmProperty> style;      // paragraph format, and a paragraph given a style property
+  std::string definition;             // variable format
+  std::vector<uint32_t> users;        // variable format: its variables, in the order linked
+  std::vector<int32_t> columnWidths;  // table and table format
+  std::string label;                  // menu, command and separator
+  std::vector<uint32_t> items;        // menu: its entries in order
+};
+
+// One record for every kind, kept small as a document may hold hundreds of
+// thousands of paragraphs, cells and variables: the fields after `children`
+// are each carried by the kinds their comment names and stay empty in all
+// others, and the one number a kind has shares its place with the others'.
 struct FmObject {
   FmObjectType type;
   uint32_t id = 0;
@@ -95,27 +118,26 @@ struct FmObject {
   uint32_t prev = 0, next = 0;  // siblings in a chain of the holder or of the document
   FmChain children;             // frames of a flow, paragraphs of a frame or cell, rows of a
                                 // table, cells of a row, components of a book or component
-  std::string name;  // the path of a document, book or file component; the name of a format or
-                     // of another component; the tag of a menu or command; a separator's name
-
-  std::string definition;         // variable format
-  int32_t isSystem = 0;           // variable format: the editor's own, never deleted
-  std::vector<uint32_t> users;    // variable format: its variables, in the order they were linked
-  uint32_t variableFormat = 0;    // variable
-  std::string format;             // paragraph: its format's tag; table: its table format's name
-  int32_t keepFormat = 0;         // paragraph: applying a paragraph format leaves it alone
-  std::vector<uint32_t> cells;    // paragraph: its content
-  std::vector<FmProperty> style;  // paragraph format and paragraph: style properties
-  std::vector<int32_t> columnWidths;  // table and table format
-  int32_t newTableOption = 0;         // table
-  FmRowKind rowKind = RowHeading;     // row
-  int32_t column = 0;                 // cell: from 0
-  int32_t componentType = 0;          // component: FmComponentType or another type
-  std::string label;                  // menu and command
-  int32_t commandNumber = 0;          // command
-  std::vector<uint32_t> items;        // menu: its entries in order
-  std::unique_ptr<FmDocData> data;    // document and book
   uint32_t mifNode = 0;  // the statement a paragraph or table was read from (FmMifSource)
+
+  union {                      // 0 until set
+    int32_t isSystem = 0;      // variable format: the editor's own, never deleted
+    uint32_t variableFormat;   // variable
+    int32_t keepFormat;        // paragraph: applying a paragraph format leaves it alone
+    int32_t newTableOption;    // table
+    FmRowKind rowKind;         // row
+    int32_t column;            // cell: from 0
+    int32_t componentType;     // component: FmComponentType or another type
+    int32_t commandNumber;     // command
+  };
+  // The path of a document, book or file component; the name of a format or
+  // of another component; the tag of a menu or command; a separator's name;
+  // the tag of a paragraph's format, the name of a table's (what their
+  // FmPropName and FmPropTableFormat give).
+  std::string name;
+  FmContent content;                   // paragraph
+  std::unique_ptr<FmObjectMore> more;  // formats, tables, menu items; a paragraph with a style
+  std::unique_ptr<FmDocData> data;     // document and book
 };
 
 // The live object of an id; null for 0, a dead or an unknown id.
@@ -138,8 +160,20 @@ bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);
 // format names lead to their formats. For asserts.
 bool FmDocumentIsSound(FmSession *session, uint32_t doc);
 void FmMarkModified(FmSession *session, uint32_t doc);  // a document or book was changed
+// A paragraph's content or format is about to change: every change to
+// either calls it first (but a variable turned into text, which the
+// variableDeleted hook is told of), and the document's paragraphChanging
+// hook, if it has one, is told (a new paragraph is told of when it is made).
+void FmParagraphChanging(FmSession *session, FmObject *paragraph);
 // The names of a document's formats of one kind (variable, paragraph or
 // table format), each naming its format's id; null for other kinds.
 std::unordered_map<std::string, uint32_t> *FmFormatNames(FmDocData *data, FmObjectType type);
+// The anchors of a paragraph's content before an offset; the offset of one
+// of them by its index.
+size_t FmAnchorsBefore(const FmContent &content, size_t at);
+size_t FmAnchorOffset(const FmContent &content, size_t index);
+// Inserts text or an anchor at an offset (at most the length).
+void FmInsertText(FmContent &content, size_t at, const char *bytes, size_t length);
+void FmInsertAnchor(FmContent &content, size_t at, uint32_t id);
 // Points a variable at a format, keeping each format's list of its variables.
 void FmLinkVariable(FmSession *session, FmObject *variable, uint32_t format);

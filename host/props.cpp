@@ -28,10 +28,12 @@ FmValue GetString(FmSession *, FmObject *o) {
   return FmTextValue(o->*F);
 }
 
-template <std::vector<int32_t> FmObject::*F>
-FmValue GetMetrics(FmSession *, FmObject *o) {
-  return FmMetricsValue(o->*F);
+template <std::string FmObjectMore::*F>
+FmValue GetMoreString(FmSession *, FmObject *o) {
+  return FmTextValue(o->more.get()->*F);
 }
+
+FmValue GetColumnWidths(FmSession *, FmObject *o) { return FmMetricsValue(o->more->columnWidths); }
 
 FmValue GetFirstChild(FmSession *, FmObject *o) { return FmIdValue(o->children.first); }
 FmValue GetLastChild(FmSession *, FmObject *o) { return FmIdValue(o->children.last); }
@@ -59,9 +61,9 @@ int SetInt(FmSession *, FmObject *o, const FmValue &v) {
   return FmOk;
 }
 
-template <std::string FmObject::*F>
-int SetString(FmSession *, FmObject *o, const FmValue &v) {
-  o->*F = v.text;
+template <std::string FmObjectMore::*F>
+int SetMoreString(FmSession *, FmObject *o, const FmValue &v) {
+  o->more.get()->*F = v.text;
   return FmOk;
 }
 
@@ -108,7 +110,8 @@ bool ValidLoc(FmSession *s, uint32_t doc, const FmTextLoc &loc) {
   if (!loc.object) return true;
   FmObject *p = FmFindIn(s, doc, loc.object);
   if (!p || p->type != ObjParagraph) return false;
-  return loc.offset == FmOffsetEnd || (loc.offset >= 0 && (size_t)loc.offset <= p->cells.size());
+  return loc.offset == FmOffsetEnd ||
+         (loc.offset >= 0 && (size_t)loc.offset <= p->content.text.size());
 }
 
 int SetSelection(FmSession *s, FmObject *o, const FmValue &v) {
@@ -128,6 +131,14 @@ int SetStatusLine(FmSession *s, FmObject *o, const FmValue &v) {
   o->data->statusLine = v.text;
   s->statusLines.push_back(v.text);
   FmReport(s, EventStatusLine, 0, 0, o->id, &o->data->statusLine);
+  return FmOk;
+}
+
+// ---- Paragraphs --------------------------------------------------------------------------
+
+int SetParagraphFormat(FmSession *s, FmObject *p, const FmValue &v) {
+  FmParagraphChanging(s, p);
+  p->name = v.text;
   return FmOk;
 }
 
@@ -157,8 +168,8 @@ int SetFormatOfVariable(FmSession *s, FmObject *o, const FmValue &v) {
 
 // The editor keeps one width per column: a list of another length is refused.
 int SetColumnWidths(FmSession *, FmObject *o, const FmValue &v) {
-  if (v.numbers.size() != o->columnWidths.size()) return FmErrBadArgument;
-  o->columnWidths = v.numbers;
+  if (v.numbers.size() != o->more->columnWidths.size()) return FmErrBadArgument;
+  o->more->columnWidths = v.numbers;
   return FmOk;
 }
 
@@ -168,12 +179,13 @@ int SetColumnWidths(FmSession *, FmObject *o, const FmValue &v) {
 FmValue GetNextMenuItem(FmSession *s, FmObject *o) {
   FmObject *menu = FmFind(s, o->parent);
   if (!menu) return FmIdValue(0);
-  auto at = std::find(menu->items.begin(), menu->items.end(), o->id);
-  return FmIdValue(at != menu->items.end() && at + 1 != menu->items.end() ? *(at + 1) : 0);
+  const std::vector<uint32_t> &items = menu->more->items;
+  auto at = std::find(items.begin(), items.end(), o->id);
+  return FmIdValue(at != items.end() && at + 1 != items.end() ? *(at + 1) : 0);
 }
 
 FmValue GetFirstMenuItem(FmSession *, FmObject *o) {
-  return FmIdValue(o->items.empty() ? 0 : o->items.front());
+  return FmIdValue(o->more->items.empty() ? 0 : o->more->items.front());
 }
 
 // Moves a menu item just before `before` in the menu it was last added to;
@@ -183,7 +195,7 @@ int MoveMenuItem(FmSession *s, FmObject *o, const FmValue &v) {
   if (!menu) return FmErrNotAllowed;
   uint32_t before = (uint32_t)v.number;
   if (before == o->id) return FmOk;
-  auto &items = menu->items;
+  auto &items = menu->more->items;
   if (before && std::find(items.begin(), items.end(), before) == items.end())
     return FmErrBadArgument;
   items.erase(std::find(items.begin(), items.end(), o->id));
@@ -218,7 +230,7 @@ constexpr FmPropRow kRows[] = {
     {ObjVariableFormat, FmPropVariableFormatIsSystem, FmValueInt, GetInt<&FmObject::isSystem>,
      nullptr},
     {ObjVariableFormat, FmPropVariableFormatDefinition, FmValueString,
-     GetString<&FmObject::definition>, SetString<&FmObject::definition>},
+     GetMoreString<&FmObjectMore::definition>, SetMoreString<&FmObjectMore::definition>},
 
     {ObjVariable, FmPropNextVariable, FmValueId, GetId<&FmObject::next>, nullptr},
     {ObjVariable, FmPropVariableFormat, FmValueId, GetId<&FmObject::variableFormat>,
@@ -228,8 +240,7 @@ constexpr FmPropRow kRows[] = {
     {ObjParagraphFormat, FmPropNextParagraphFormat, FmValueId, GetId<&FmObject::next>, nullptr},
 
     {ObjTableFormat, FmPropName, FmValueString, GetString<&FmObject::name>, RenameFormat},
-    {ObjTableFormat, FmPropColumnWidths, FmValueMetrics, GetMetrics<&FmObject::columnWidths>,
-     nullptr},
+    {ObjTableFormat, FmPropColumnWidths, FmValueMetrics, GetColumnWidths, nullptr},
 
     {ObjFlow, FmPropFirstTextFrame, FmValueId, GetFirstChild, nullptr},
     {ObjFlow, FmPropLastTextFrame, FmValueId, GetLastChild, nullptr},
@@ -237,19 +248,17 @@ constexpr FmPropRow kRows[] = {
     {ObjTextFrame, FmPropFirstParagraph, FmValueId, GetFirstChild, nullptr},
     {ObjTextFrame, FmPropLastParagraph, FmValueId, GetLastChild, nullptr},
 
-    {ObjParagraph, FmPropName, FmValueString, GetString<&FmObject::format>,
-     SetString<&FmObject::format>},
+    {ObjParagraph, FmPropName, FmValueString, GetString<&FmObject::name>, SetParagraphFormat},
     {ObjParagraph, FmPropParagraphKeepFormat, FmValueInt, GetInt<&FmObject::keepFormat>,
      SetInt<&FmObject::keepFormat>},
     {ObjParagraph, FmPropNextParagraph, FmValueId, GetId<&FmObject::next>, nullptr},
 
     {ObjTable, FmPropNextTable, FmValueId, GetId<&FmObject::next>, nullptr},
     {ObjTable, FmPropFirstRow, FmValueId, GetFirstChild, nullptr},
-    {ObjTable, FmPropColumnWidths, FmValueMetrics, GetMetrics<&FmObject::columnWidths>,
-     SetColumnWidths},
+    {ObjTable, FmPropColumnWidths, FmValueMetrics, GetColumnWidths, SetColumnWidths},
     {ObjTable, FmPropNewTableOption, FmValueInt, GetInt<&FmObject::newTableOption>,
      SetInt<&FmObject::newTableOption>},
-    {ObjTable, FmPropTableFormat, FmValueString, GetString<&FmObject::format>, nullptr},
+    {ObjTable, FmPropTableFormat, FmValueString, GetString<&FmObject::name>, nullptr},
 
     {ObjRow, FmPropNextRow, FmValueId, GetId<&FmObject::next>, nullptr},
     {ObjRow, FmPropFirstCell, FmValueId, GetFirstChild, nullptr},
@@ -266,19 +275,20 @@ constexpr FmPropRow kRows[] = {
     {ObjComponent, FmPropComponentType, FmValueInt, GetInt<&FmObject::componentType>, nullptr},
 
     {ObjMenu, FmPropName, FmValueString, GetString<&FmObject::name>, nullptr},
-    {ObjMenu, FmPropMenuItemLabel, FmValueString, GetString<&FmObject::label>,
-     SetString<&FmObject::label>},
+    {ObjMenu, FmPropMenuItemLabel, FmValueString, GetMoreString<&FmObjectMore::label>,
+     SetMoreString<&FmObjectMore::label>},
     {ObjMenu, FmPropNextMenuItem, FmValueId, GetNextMenuItem, MoveMenuItem},
     {ObjMenu, FmPropFirstMenuItem, FmValueId, GetFirstMenuItem, nullptr},
 
     {ObjCommand, FmPropName, FmValueString, GetString<&FmObject::name>, nullptr},
-    {ObjCommand, FmPropMenuItemLabel, FmValueString, GetString<&FmObject::label>,
-     SetString<&FmObject::label>},
+    {ObjCommand, FmPropMenuItemLabel, FmValueString, GetMoreString<&FmObjectMore::label>,
+     SetMoreString<&FmObjectMore::label>},
     {ObjCommand, FmPropNextMenuItem, FmValueId, GetNextMenuItem, MoveMenuItem},
     {ObjCommand, FmPropCommandNumber, FmValueInt, GetInt<&FmObject::commandNumber>, nullptr},
 
     {ObjSeparator, FmPropName, FmValueString, GetString<&FmObject::name>, nullptr},
-    {ObjSeparator, FmPropMenuItemLabel, FmValueString, GetString<&FmObject::label>, nullptr},
+    {ObjSeparator, FmPropMenuItemLabel, FmValueString, GetMoreString<&FmObjectMore::label>,
+     nullptr},
     {ObjSeparator, FmPropNextMenuItem, FmValueId, GetNextMenuItem, MoveMenuItem},
 
     {ObjSession, FmPropActiveDoc, FmValueId, GetSessionId<&FmSession::activeDoc>, SetActiveDoc},

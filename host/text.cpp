@@ -23,7 +23,7 @@ FmObject *ParagraphOf(FmSession *s, uint32_t doc, uint32_t id) {
 // the end, a negative one is refused.
 bool Clamp(const FmObject *p, int32_t offset, size_t *out) {
   if (offset < 0) return false;
-  *out = std::min((size_t)offset, p->cells.size());
+  *out = std::min((size_t)offset, p->content.text.size());
   return true;
 }
 
@@ -33,8 +33,8 @@ FmObject *ContainerOf(FmSession *s, FmObject *p) { return FmFind(s, p->parent); 
 FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
   FmObject *q = FmFind(s, FmNewObject(s, ObjParagraph, p->doc));
   q->parent = p->parent;
-  q->format = p->format;
-  q->style = p->style;
+  q->name = p->name;
+  if (p->more) q->more.reset(new FmObjectMore(*p->more));  // its style list
   q->keepFormat = p->keepFormat;
   FmInsertChild(s, ContainerOf(s, p), p->id, q);
   return q;
@@ -43,16 +43,20 @@ FmObject *NewParagraphAfter(FmSession *s, FmObject *p) {
 // Ends paragraph `p` at `at`: what follows goes into a new paragraph after it.
 FmObject *SplitParagraph(FmSession *s, FmObject *p, size_t at) {
   FmObject *q = NewParagraphAfter(s, p);
-  q->cells.assign(p->cells.begin() + at, p->cells.end());
-  p->cells.resize(at);
-  for (uint32_t cell : q->cells)
-    if (cell & FmAnchorBit) FmFind(s, cell & ~FmAnchorBit)->parent = q->id;
+  FmParagraphChanging(s, p);
+  FmContent &from = p->content, &to = q->content;
+  size_t anchors = FmAnchorsBefore(from, at);
+  to.text.assign(from.text, at, std::string::npos);
+  to.anchors.assign(from.anchors.begin() + anchors, from.anchors.end());
+  from.text.resize(at);
+  from.anchors.resize(anchors);
+  for (uint32_t anchor : to.anchors) FmFind(s, anchor)->parent = q->id;
   return q;
 }
 
-void InsertBytes(FmObject *p, size_t at, const char *bytes, size_t length) {
-  p->cells.insert(p->cells.begin() + at, length, 0);
-  for (size_t i = 0; i < length; i++) p->cells[at + i] = (unsigned char)bytes[i];
+void InsertBytes(FmSession *s, FmObject *p, size_t at, const char *bytes, size_t length) {
+  FmParagraphChanging(s, p);
+  FmInsertText(p->content, at, bytes, length);
 }
 
 }  // namespace
@@ -70,7 +74,7 @@ int FmAddText(FmSession *s, uint32_t doc, FmTextLoc where, const char *text, FmT
   for (const char *piece = text;;) {
     const char *end = piece;
     while (*end && *end != '\n') end++;
-    InsertBytes(p, at, piece, end - piece);
+    InsertBytes(s, p, at, piece, end - piece);
     at += end - piece;
     if (!*end) break;
     p = SplitParagraph(s, p, at);
@@ -92,20 +96,21 @@ void AddItem(std::vector<FmTextItem> *out, int32_t offset, int32_t type, uint32_
 // The items of one paragraph between two offsets.
 void ParagraphItems(FmSession *s, FmObject *p, size_t from, size_t to, int32_t types,
                     std::vector<FmTextItem> *out) {
+  const FmContent &content = p->content;
   std::string run;
-  size_t runStart = from;
+  size_t runStart = from, next = FmAnchorsBefore(content, from);
   for (size_t i = from; i <= to; i++) {
-    bool anchor = i < to && (p->cells[i] & FmAnchorBit);
+    bool anchor = i < to && !content.text[i];
     if ((i == to || anchor) && !run.empty() && (types & FmTextItemString))
       AddItem(out, (int32_t)runStart, FmTextItemString, 0, run);
     if (i == to) break;
     if (!anchor) {
       if (run.empty()) runStart = i;
-      run += (char)p->cells[i];
+      run += content.text[i];
       continue;
     }
     run.clear();
-    uint32_t id = p->cells[i] & ~FmAnchorBit;
+    uint32_t id = content.anchors[next++];
     FmObject *o = FmFind(s, id);
     int32_t type = o && o->type == ObjVariable ? FmTextItemVariable : FmTextItemTableAnchor;
     if (types & type) AddItem(out, (int32_t)i, type, id, std::string());
@@ -127,11 +132,11 @@ int FmGetText(FmSession *s, uint32_t doc, const FmTextRange &range, int32_t type
   if (!Clamp(p, range.start.offset, &from) || range.end.offset < 0) return FmErrBadArgument;
   for (;;) {
     bool final = p == last;
-    if (!final || !Clamp(p, range.end.offset, &to)) to = p->cells.size();
+    if (!final || !Clamp(p, range.end.offset, &to)) to = p->content.text.size();
     if (from < to) ParagraphItems(s, p, from, to, types, out);
     if (final || !p->next) break;
     if (types & FmTextItemParagraphEnd)
-      AddItem(out, (int32_t)p->cells.size(), FmTextItemParagraphEnd, p->id, std::string());
+      AddItem(out, (int32_t)p->content.text.size(), FmTextItemParagraphEnd, p->id, std::string());
     p = FmFind(s, p->next);
     from = 0;
   }
@@ -142,8 +147,8 @@ int FmParagraphText(FmSession *s, uint32_t paragraph, std::string *out) {
   out->clear();
   FmObject *p = FmFind(s, paragraph);
   if (!p || p->type != ObjParagraph) return FmErrBadObject;
-  for (uint32_t cell : p->cells)
-    if (!(cell & FmAnchorBit)) *out += (char)cell;
+  for (char c : p->content.text)
+    if (c) *out += c;
   return FmOk;
 }
 
@@ -152,7 +157,7 @@ namespace {
 uint32_t NewCellParagraph(FmSession *s, FmObject *cell, const char *tag) {
   FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, cell->doc));
   p->parent = cell->id;
-  p->format = tag;
+  p->name = tag;
   FmInsertChild(s, cell, cell->children.last, p);
   return p->id;
 }
@@ -180,7 +185,8 @@ uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t
   FmObject *t = FmFind(s, FmNewObject(s, ObjTable, doc));
   FmObject *p = FmFind(s, paragraph);
   t->parent = paragraph;
-  p->cells.insert(p->cells.begin() + at, FmAnchorBit | t->id);
+  FmParagraphChanging(s, p);
+  FmInsertAnchor(p->content, at, t->id);
   FmDocData *d = FmFindDoc(s, doc)->data.get();
   FmChainInsertAfter(s, d->tables, d->tables.last, t);
   return t->id;
@@ -188,18 +194,19 @@ uint32_t FmNewTableObject(FmSession *s, uint32_t doc, uint32_t paragraph, size_t
 
 void FmAddTableRows(FmSession *s, uint32_t table, int32_t rows, int32_t kind) {
   FmObject *t = FmFind(s, table);
-  AddRows(s, t, rows, kind, (int32_t)t->columnWidths.size());
+  AddRows(s, t, rows, kind, (int32_t)t->more->columnWidths.size());
 }
 
 // Columns without a width take their format's (its last one for columns
 // beyond its own), or a default when the format gives none or is missing.
 void FmFillColumnWidths(FmSession *s, FmObject *table, size_t columns) {
   uint32_t formatId = 0;
-  FmGetNamedObject(s, table->doc, FmKindTableFormat, table->format.c_str(), &formatId);
+  FmGetNamedObject(s, table->doc, FmKindTableFormat, table->name.c_str(), &formatId);
   FmObject *format = FmFind(s, formatId);
-  const std::vector<int32_t> none, &defaults = format ? format->columnWidths : none;
-  for (size_t c = table->columnWidths.size(); c < columns; c++)
-    table->columnWidths.push_back(defaults.empty() ? kDefaultColumnWidth
+  const std::vector<int32_t> none, &defaults = format ? format->more->columnWidths : none;
+  std::vector<int32_t> &widths = table->more->columnWidths;
+  for (size_t c = widths.size(); c < columns; c++)
+    widths.push_back(defaults.empty() ? kDefaultColumnWidth
                                                    : defaults[std::min(c, defaults.size() - 1)]);
 }
 
@@ -222,7 +229,7 @@ int FmNewTable(FmSession *s, uint32_t doc, const char *format, int32_t columns, 
   if (FmGetNamedObject(s, doc, FmKindTableFormat, format, &formatId)) return FmErrNotFound;
   uint32_t table = FmNewTableObject(s, doc, p->id, at);
   FmObject *t = FmFind(s, table);
-  t->format = format;
+  t->name = format;
   FmFillColumnWidths(s, t, columns);
   FmAddTableRows(s, table, headingRows, RowHeading);
   FmAddTableRows(s, table, bodyRows, RowBody);

@@ -191,15 +191,17 @@ Json MenuJson(FmSession *s, uint32_t menu, int depth) {
   Json items = Json::array();
   FmObject *m = FmFind(s, menu);
   if (!m || depth > 32) return items;
-  for (uint32_t id : m->items) {
+  for (uint32_t id : m->more->items) {
     FmObject *i = FmFind(s, id);
     if (i->type == ObjSeparator)
       items.push_back({{"separator", i->name}});
     else if (i->type == ObjCommand)
-      items.push_back({{"label", Utf8(i->label)}, {"tag", i->name}, {"command", i->commandNumber}});
-    else
       items.push_back(
-          {{"label", Utf8(i->label)}, {"tag", i->name}, {"items", MenuJson(s, id, depth + 1)}});
+          {{"label", Utf8(i->more->label)}, {"tag", i->name}, {"command", i->commandNumber}});
+    else
+      items.push_back({{"label", Utf8(i->more->label)},
+                       {"tag", i->name},
+                       {"items", MenuJson(s, id, depth + 1)}});
   }
   return items;
 }
@@ -258,7 +260,7 @@ Json TableJson(FmSession *s, uint32_t doc, FmObject *table) {
     }
     rows.push_back(cells);
   }
-  return {{"format", Utf8(table->format)}, {"rows", rows}};
+  return {{"format", Utf8(table->name)}, {"rows", rows}};
 }
 
 Json DocumentJson(FmSession *s, uint32_t doc, const std::string &name) {
@@ -268,10 +270,10 @@ Json DocumentJson(FmSession *s, uint32_t doc, const std::string &name) {
        frame = FmFind(s, frame)->next) {
     for (uint32_t id = FmFind(s, frame)->children.first; id; id = FmFind(s, id)->next) {
       FmObject *p = FmFind(s, id);
-      Json paragraph = {{"format", Utf8(p->format)}, {"text", ParagraphText(s, doc, id)}};
-      for (uint32_t cell : p->cells) {
-        FmObject *o = (cell & FmAnchorBit) ? FmFind(s, cell & ~FmAnchorBit) : nullptr;
-        if (o && o->type == ObjTable) paragraph["tables"].push_back(TableJson(s, doc, o));
+      Json paragraph = {{"format", Utf8(p->name)}, {"text", ParagraphText(s, doc, id)}};
+      for (uint32_t anchor : p->content.anchors) {
+        FmObject *o = FmFind(s, anchor);
+        if (o->type == ObjTable) paragraph["tables"].push_back(TableJson(s, doc, o));
       }
       paragraphs.push_back(paragraph);
     }
@@ -605,8 +607,8 @@ std::vector<std::string> NotUsed(FmSession *s, uint32_t doc) {
       FmObject *p = FmFind(s, id);
       std::string text;
       FmParagraphText(s, id, &text);
-      if (p->format != "Body")
-        under = p->format == "Heading2" && text == "Variable Formats Not Used:";
+      if (p->name != "Body")
+        under = p->name == "Heading2" && text == "Variable Formats Not Used:";
       else if (under && !text.empty())  // the document's own empty paragraph ends it
         names.push_back(Utf8(text));
     }

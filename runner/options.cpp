@@ -106,11 +106,11 @@ void CollectLabels(FmSession *s, uint32_t menu, const std::string &prefix, int d
                    std::vector<std::string> *out) {
   FmObject *m = FmFind(s, menu);
   if (!m || depth > 32) return;
-  for (uint32_t id : m->items) {
+  for (uint32_t id : m->more->items) {
     FmObject *i = FmFind(s, id);
     if (i->type == ObjMenu) CollectLabels(s, id, prefix, depth + 1, out);
     if (i->type != ObjCommand) continue;
-    std::string label = prefix + i->label;
+    std::string label = prefix + i->more->label;
     bool known = false;
     for (const std::string &l : *out) known = known || l == label;
     if (!known) out->push_back(label);

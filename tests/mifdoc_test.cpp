@@ -255,6 +255,26 @@ TEST_F(MifDoc, TablesWithoutWidthsTakeTheirFormats) {
   EXPECT_EQ(Write(doc), text);
 }
 
+// A write rewrites what changed since the last one and nothing else: a
+// paragraph whose format was changed and changed back stays as read.
+TEST_F(MifDoc, OnlyWhatChangedSinceTheLastWriteIsRewritten) {
+  std::string bytes = Fixture("utf9.mif");
+  uint32_t doc = Read(bytes);
+  uint32_t frame = FmGetId(s, doc, FmGetId(s, doc, doc, FmPropMainFlow), FmPropFirstTextFrame);
+  uint32_t first = FmGetId(s, doc, frame, FmPropFirstParagraph);
+  ASSERT_EQ(FmOk, FmSetValue(s, doc, first, FmPropName, FmStringValue("Heading1")));
+  ASSERT_EQ(FmOk, FmSetValue(s, doc, first, FmPropName, FmStringValue("Body")));
+  EXPECT_TRUE(bytes == Write(doc));
+  ASSERT_EQ(FmOk, FmSetValue(s, doc, first, FmPropName, FmStringValue("Heading1")));
+  std::string retagged = bytes;
+  retagged.replace(retagged.rfind("<PgfTag `Body'>"), 15, "<PgfTag `Heading1'>");
+  EXPECT_EQ(retagged, Write(doc));
+  EXPECT_EQ(retagged, Write(doc));
+  // Back again after a write: the paragraph is rewritten to what it now holds.
+  ASSERT_EQ(FmOk, FmSetValue(s, doc, first, FmPropName, FmStringValue("Body")));
+  EXPECT_TRUE(bytes == Write(doc));
+}
+
 // A document the host made is written whole, and reads back the same.
 TEST_F(MifDoc, NewDocumentReadsBackTheSame) {
   uint32_t doc = FmBuildDocument(s, nullptr);
