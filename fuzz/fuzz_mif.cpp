@@ -77,20 +77,23 @@ std::string Describe(FmSession *s, uint32_t doc) {
     out += ref(id) + ": type " + std::to_string(o->type) + " parent " + ref(o->parent) + " [" +
            o->name + "]";
     if (o->type == ObjVariableFormat)
-      out += " def [" + o->definition + "] system " + std::to_string(o->isSystem) + " users " +
-             std::to_string(o->users.size());
+      out += " def [" + o->more->definition + "] system " + std::to_string(o->isSystem) +
+             " users " + std::to_string(o->more->users.size());
     if (o->type == ObjVariable) out += " format " + ref(o->variableFormat);
-    if (o->type == ObjParagraph || o->type == ObjTable) out += " format [" + o->format + "]";
     if (o->type == ObjParagraph) {
       out += " text [";
-      for (uint32_t cell : o->cells)
-        out +=
-            cell & FmAnchorBit ? "<" + ref(cell & ~FmAnchorBit) + ">" : std::string(1, (char)cell);
+      size_t anchor = 0;
+      for (char c : o->content.text)
+        out += c || anchor >= o->content.anchors.size()
+                   ? std::string(1, c)
+                   : "<" + ref(o->content.anchors[anchor++]) + ">";
       out += "]";
     }
-    for (int32_t w : o->columnWidths) out += " width " + std::to_string(w);
-    for (const FmProperty &p : o->style)
-      out += " style " + std::to_string(p.number) + "=" + std::to_string(p.value.number);
+    if (o->more) {
+      for (int32_t w : o->more->columnWidths) out += " width " + std::to_string(w);
+      for (const FmProperty &p : o->more->style)
+        out += " style " + std::to_string(p.number) + "=" + std::to_string(p.value.number);
+    }
     if (o->type == ObjRow) out += " kind " + std::to_string(o->rowKind);
     if (o->type == ObjCell) out += " column " + std::to_string(o->column);
     if (o->type == ObjComponent) out += " component " + std::to_string(o->componentType);
