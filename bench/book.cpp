@@ -15,12 +15,14 @@
 // model once (and saving and closing it, for a command that saves), the
 // files the command needs open beforehand left open as they are for it.
 // "cpu_ms" is the process time of the command alone; "ratio" is it over
-// the floor's; "opens_max"/"opens_min" the visits of a chapter, from the
+// the floor's; "walks_ratio" is it over the floor of the walks the command
+// makes (deleting unused formats reads the whole book once before the walk
+// that saves); "opens_max"/"opens_min" the visits of a chapter, from the
 // status lines that name one; "peak_mb" is VmHWM of the child, reset before
 // the command, so the peak resident size while the command ran ("grew_MB" in
 // the summary: that peak above the resident size at the start); "table_mb" is
-// what the host's object table (a slot for every object ever made, never
-// reused) grew by in the command, which is the host's and not the walk's.
+// what the host's table of live objects grew by in the command (less than
+// 0 when it ends with fewer).
 // The floor and the command run in turn three times; the least processor
 // time of each counts, as the machine is shared.
 //
@@ -256,6 +258,10 @@ enum Work { CommandRun, FloorRead, FloorSave };
 
 bool IsBookCommand(int32_t command) { return command >= CommandListUsageBook && command < 1000; }
 
+// Walks that read every chapter before the one that saves: deleting unused
+// formats judges usage over the whole book, then asks, then saves.
+int ReadingWalks(int32_t command) { return command == CommandDeleteUnusedBook ? 1 : 0; }
+
 bool Saves(int32_t command) {
   switch (command) {
     case CommandDeleteUnusedBook:
@@ -328,7 +334,7 @@ Outcome RunWork(const fs::path &folder, int chapters, int32_t command, Work work
   o.cpu = CpuSeconds() - cpu;
   o.wall = WallSeconds() - wall;
   o.peakKb = StatusKb("VmHWM:");
-  o.tableKb = (long)((FmObjectTableBytes(s) - table) / 1024);
+  o.tableKb = ((long)FmObjectTableBytes(s) - (long)table) / 1024;
   FmSessionOnEvent(s, nullptr, nullptr);
   o.saves = watch.saves;
   o.opensMin = watch.visits.empty() ? 0 : 1 << 30;
@@ -375,11 +381,12 @@ struct Row {
   int chapters;
   int32_t command;
   Outcome run, floor;
+  double walksCpu;  // the floor of the walks it makes
 };
 std::vector<Row> rows;
 
 void Command(benchmark::State &state, int chapters, int32_t command, const char *name) {
-  Outcome run = {}, floor = {};
+  Outcome run = {}, floor = {}, read = {};
   Work floorWork = Saves(command) ? FloorSave : FloorRead;
   for (auto _ : state) {
     for (int k = 0; k < 3; k++) {
@@ -388,9 +395,15 @@ void Command(benchmark::State &state, int chapters, int32_t command, const char 
       if (k == 0 || f.cpu < floor.cpu) floor = f;
       if (k == 0 || r.cpu < run.cpu) run = r;
       if (!f.ok || !r.ok) floor.ok = run.ok = 0;
+      if (!ReadingWalks(command)) continue;
+      Outcome w = RunFresh(chapters, command, FloorRead);
+      if (k == 0 || w.cpu < read.cpu) read = w;
     }
     state.SetIterationTime(run.wall);
   }
+  // Against the floor of the walks it makes: each reading walk reads every
+  // chapter once more.
+  double walks = floor.cpu + ReadingWalks(command) * read.cpu;
   if (!run.ok || !floor.ok) {
     state.SkipWithError("the book could not be written, opened or saved");
     return;
@@ -398,6 +411,7 @@ void Command(benchmark::State &state, int chapters, int32_t command, const char 
   state.counters["cpu_ms"] = run.cpu * 1e3;
   state.counters["floor_cpu_ms"] = floor.cpu * 1e3;
   state.counters["ratio"] = run.cpu / floor.cpu;
+  state.counters["walks_ratio"] = run.cpu / walks;
   state.counters["wall_ratio"] = run.wall / floor.wall;
   state.counters["opens_max"] = run.opensMax;
   state.counters["opens_min"] = run.opensMin;
@@ -406,7 +420,7 @@ void Command(benchmark::State &state, int chapters, int32_t command, const char 
   state.counters["floor_peak_mb"] = floor.peakKb / 1024.0;
   state.counters["table_mb"] = run.tableKb / 1024.0;
   state.counters["grew_mb"] = (run.peakKb - run.startKb) / 1024.0;
-  rows.push_back({name, chapters, command, run, floor});
+  rows.push_back({name, chapters, command, run, floor, walks});
 }
 
 struct Named {
@@ -463,6 +477,10 @@ void PrintSummary(const std::vector<int> &counts) {
            r.chapters, r.run.cpu * 1e3, r.floor.cpu * 1e3, r.run.cpu / r.floor.cpu,
            r.run.opensMin, r.run.opensMax, r.run.saves, r.run.peakKb / 1024.0,
            (r.run.peakKb - r.run.startKb) / 1024.0, r.run.tableKb / 1024.0);
+  for (const Row &r : rows)
+    if (ReadingWalks(r.command))
+      printf("%s, %d files: %.2fx the floor of its walks (a reading walk, then a saving one)\n",
+             r.name.c_str(), r.chapters, r.run.cpu / r.walksCpu);
   for (int n : counts) {
     const Row *byName = Find(n, CommandListUsageBookByName), *plain = Find(n, CommandListUsageBook);
     if (byName && plain)
