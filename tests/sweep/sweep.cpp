@@ -272,16 +272,16 @@ void CheckDocuments(Run *run, const Before &b, const Command &c, bool confirmed)
             "a.fm is marked saved but its file does not hold it");
   }
   // Formats change only where a confirmed command works: the active document
-  // for a document command, the book's files but not the lists for a book
-  // command.
+  // for a document command, the book's files for a book command, but never
+  // the list the command reads (the rename table is no file of the book).
   for (uint32_t d : b.documents) {
     if (std::find(after.begin(), after.end(), d) == after.end()) continue;
-    bool target = confirmed && c.destructive &&
-                  (c.book ? NameOf(run, d) != "keep.fm" && NameOf(run, d) != "rename.fm"
-                          : d == user);
+    std::string name = NameOf(run, d);
+    bool list = name == "rename.fm" || (c.number == CommandRemoveNonlistBook && name == "keep.fm");
+    bool target = confirmed && c.destructive && !list && (c.book || d == user);
     if (!target && FmVariableFormatNames(run->s, d) != b.formats.at(d))
       Break(run, "a variable format was deleted or renamed without the user's confirmation",
-            NameOf(run, d) + ": " + Joined(b.formats.at(d)) + " -> " +
+            name + ": " + Joined(b.formats.at(d)) + " -> " +
                 Joined(FmVariableFormatNames(run->s, d)));
   }
 }
@@ -536,7 +536,7 @@ int main(int argc, char **argv) {
   printf("total: runs %ld, failures injected %ld, fatal stops %ld, runs that broke a rule %ld "
          "(%.0f s%s)\n",
          all.runs, all.injected, all.fatal, all.broken, seconds,
-         options.every > 1 ? (", every " + std::to_string(options.every) + "th injection").c_str()
+         options.every > 1 ? (", one injection in " + std::to_string(options.every)).c_str()
                            : "");
   for (size_t i = 0; i < failures.size() && i < 200; i++) printf("BROKEN %s\n", failures[i].c_str());
   if (!firstErrors.empty()) printf("standard error of the first broken run:\n%s", firstErrors.c_str());
