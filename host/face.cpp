@@ -660,7 +660,8 @@ void Put(FmSlotTable<N> &table, typename Slot::Fn *fn) {
 
 // A slot that runs with MemFailAfter's count held: what the host allocates
 // is the editor's own memory, so a test that makes the plug-in's Nth
-// allocation fail counts the plug-in's allocations alone.
+// allocation fail counts the plug-in's allocations alone. A count set
+// during the call (by a test's event function) stands.
 template <typename Fn, Fn *fn>
 struct HostHeap;
 template <typename... Args, HRESULT (*fn)(Args...)>
@@ -668,7 +669,8 @@ struct HostHeap<HRESULT(Args...), fn> {
   static HRESULT Call(Args... args) {
     int held = MemFailAfter(-1);
     HRESULT result = fn(args...);
-    MemFailAfter(held);
+    int set = MemFailAfter(held);
+    if (set >= 0) MemFailAfter(set);
     return result;
   }
 };

@@ -35,4 +35,46 @@ TEST_F(DeleteUnused, EveryFormatIsVisitedWhileOthersGo) {
   StrListFree(notUsed);
 }
 
+// A scan that fails part-way could list a format in use as unused: then
+// nothing is deleted and no confirmation asked, whichever host call fails.
+TEST_F(DeleteUnused, AScanReadOnlyInPartDeletesNothingInUse) {
+  Utf8Console console;
+  auto document = [&] {
+    uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, nullptr);
+    for (const char *name : {"Spare", "Used", "Other"}) FmBuildVariableFormat(s, doc, name, "d");
+    FmBuildParagraph(s, doc, "Body", "{Used} {Other}");
+    return doc;
+  };
+  FmHostRecordCalls(host, true);
+  uint32_t doc = document();
+  DeleteUnusedVariableFormats(doc);
+  EXPECT_EQ(FormatNames(doc), (Strings{"Used", "Other"}));
+  FmClose(s, doc);
+  const std::vector<int32_t> calls = FmHostCalls(host);
+  int refused = 0;
+  for (uint32_t failing = 0; failing < calls.size(); failing++) {
+    if (calls[failing] == HostSlot::Alert::number) continue;  // a failed alert is a cancel
+    doc = document();
+    FmClearConsole(s);
+    size_t alerts = FmAlerts(s).size();
+    FmHostResetCalls(host);
+    FmHostFailCall(host, failing, FailHostError, FmErrBadObject);
+    DeleteUnusedVariableFormats(doc);
+    FmHostClearFailures(host);
+    Strings names = FormatNames(doc);
+    ASSERT_GE(names.size(), 2u) << failing;
+    if (FmConsole(s).empty()) {  // a failure after the scan: at most Spare goes
+      EXPECT_EQ(Strings(names.end() - 2, names.end()), (Strings{"Used", "Other"})) << failing;
+    } else {
+      refused++;
+      EXPECT_EQ(FmConsole(s),
+                "Couldn't read which variable formats are in use; no variable format was deleted\n");
+      EXPECT_EQ(names, (Strings{"Spare", "Used", "Other"})) << failing;
+      EXPECT_EQ(FmAlerts(s).size(), alerts) << failing;
+    }
+    FmClose(s, doc);
+  }
+  EXPECT_GT(refused, 3);
+}
+
 }  // namespace
