@@ -77,4 +77,37 @@ TEST_F(DeleteUnused, AScanReadOnlyInPartDeletesNothingInUse) {
   EXPECT_GT(refused, 3);
 }
 
+// The book form deletes only from the files its scan read: a file that
+// could not be opened for the scan but opens for the deletions keeps the
+// format it uses, though no file scanned uses it.
+TEST_F(DeleteUnused, AFileTheScanCouldNotOpenIsLeftAlone) {
+  Utf8Console console;
+  uint32_t book = FmBuildBook(s, "/d/D.book");
+  for (const char *name : {"/d/one.fm", "/d/two.fm"}) {
+    uint32_t doc = FmBuildDocumentWithoutSystemFormats(s, name);
+    FmBuildVariableFormat(s, doc, "X", "x");
+    if (name[3] == 'o') FmBuildParagraph(s, doc, "Body", "{X}");
+    FmBuildClose(s, doc);
+    FmBuildFile(s, book, 0, name);
+  }
+  FmAnswerAlerts(s, {1});
+  FmHostRecordCalls(host, true);
+  DeleteUnusedVariableFormatsBook(book);
+  const std::vector<int32_t> calls = FmHostCalls(host);
+  uint32_t firstOpen = 0;
+  while (calls[firstOpen] != HostSlot::OpenDocument::number) firstOpen++;
+  FmHostResetCalls(host);
+  FmHostFailCall(host, firstOpen, FailHostError, FmErrNoFile);
+  DeleteUnusedVariableFormatsBook(book);
+  auto formatsOnDisk = [&](const char *name) {
+    uint32_t doc;
+    EXPECT_EQ(FmOpen(s, Client(name).c_str(), &doc), 0);
+    Strings names = FormatNames(doc);
+    FmClose(s, doc);
+    return names;
+  };
+  EXPECT_EQ(formatsOnDisk("/d/one.fm"), Strings{"X"});
+  EXPECT_EQ(formatsOnDisk("/d/two.fm"), Strings{});
+}
+
 }  // namespace

@@ -236,7 +236,7 @@ void UsageListsFree(UsageLists *lists) {
 
 void UsageScanStep(uint32_t document, void *lists) {
   UsageLists *scanned = static_cast<UsageLists *>(lists);
-  if (CollectVariableFormatUsage(document, scanned->used, scanned->notUsed) != 0)
+  if (CollectVariableFormatUsage(document, scanned->used, scanned->notUsed) != 0 && document)
     scanned->incomplete = true;
 }
 

@@ -18,7 +18,8 @@
 int CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUsed);
 
 // The two lists of a command, and the book step that scans each file into
-// them; `incomplete` is set when a file could not be opened or scanned whole.
+// them; `incomplete` is set when a file that opened could not be scanned
+// whole (a file that could not be opened adds nothing and sets nothing).
 struct UsageLists {
   StrList *used, *notUsed;
   bool incomplete;

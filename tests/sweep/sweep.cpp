@@ -286,7 +286,7 @@ void CheckDocuments(Run *run, const Before &b, const Command &c, bool confirmed)
   }
 }
 
-void CheckFiles(Run *run, const Before &b, bool confirmed) {
+void CheckFiles(Run *run, const Before &b, bool mayChange) {
   Files after = ReadFolder(run->folder);
   for (const auto &[name, bytes] : after) {
     if (name.size() > 7 && name.compare(name.size() - 7, 7, ".saving") == 0) {
@@ -298,8 +298,8 @@ void CheckFiles(Run *run, const Before &b, bool confirmed) {
     auto saved = run->saved.find(name);
     if (saved == run->saved.end() || saved->second != bytes)
       Break(run, "a file changed other than through a complete save", name);
-    else if (!confirmed)
-      Break(run, "a file was saved though the user did not confirm", name);
+    else if (!mayChange)
+      Break(run, "a file was saved though no change was confirmed", name);
   }
   for (const auto &[name, bytes] : b.files)
     if (!after.count(name)) Break(run, "a file disappeared", name);
@@ -329,6 +329,8 @@ void Start(Run *run, const Files &files, bool confirm) {
   FmMarkModified(run->s, user);
   FmBuildActivate(run->s, user);
   FmBuildActivate(run->s, book);
+  if (!user || !book || FmActiveDocument(run->s) != user)
+    Break(run, "start-up", "the user's document or the book is not active");
   FmSetAlertDefault(run->s, confirm ? 0 : 1);
   FmSetChoiceDefault(run->s, confirm ? 2 : -1);  // "All Variable Formats", or cancel
 }
@@ -375,7 +377,7 @@ void FatalAllocation(void) {
       (calls.size() <= in.index || calls[in.index] != in.slot))
     Break(&run, "the sweep", "the run did not make the recorded call");
   CheckDocuments(&run, before, c, confirm);
-  CheckFiles(&run, before, confirm);
+  CheckFiles(&run, before, confirm && c.destructive);
   FmHostFree(run.host);
   FmSessionFree(run.s);
   std::error_code error;
