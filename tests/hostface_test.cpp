@@ -360,8 +360,8 @@ TEST_F(Face, TheHostsAllocationsLeaveTheFailureCountAlone) {
   int32_t err = 0;
   uint32_t saved = 0;
   MemFailAfter(1);
-  EXPECT_EQ(Call<HostSlot::SaveDocument>(api, doc, "Z:\\tmp\\caf\xC3\xA9.fm", &none, &err,
-                                         &saved, (PropValList *)nullptr),
+  EXPECT_EQ(Call<HostSlot::SaveDocument>(api, doc, "Z:\\tmp\\caf\xC3\xA9.fm", &none, &err, &saved,
+                                         (PropValList *)nullptr),
             S_OK);
   EXPECT_EQ(MemFailAfter(-1), 1);
   EXPECT_EQ(err, 0);

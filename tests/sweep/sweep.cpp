@@ -89,13 +89,13 @@ const Command kCommands[] = {
 
 enum InjectionKind { InjectNone, InjectHresult, InjectBusy, InjectHostError, InjectAllocation };
 
-const char *const kKindNames[] = {"nothing", "a failure HRESULT", "the busy answer",
-                                  "a host error", "an allocation failing"};
+const char *const kKindNames[] = {"nothing", "a failure HRESULT", "the busy answer", "a host error",
+                                  "an allocation failing"};
 
 struct Injection {
   InjectionKind kind = InjectNone;
-  uint32_t index = 0;    // the call, or the allocation, from 0
-  int32_t slot = -1;     // the recorded slot of the call
+  uint32_t index = 0;  // the call, or the allocation, from 0
+  int32_t slot = -1;   // the recorded slot of the call
 };
 
 std::string Describe(const Injection &in) {
@@ -175,7 +175,8 @@ void WriteFolder(const std::string &folder, const Files &files) {
   std::error_code error;
   fs::remove_all(folder, error);
   fs::create_directories(folder);
-  for (const auto &[name, bytes] : files) std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+  for (const auto &[name, bytes] : files)
+    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
 }
 
 // ---- One run, in the child ----------------------------------------------------------------
@@ -313,8 +314,8 @@ void Start(Run *run, const Files &files, bool confirm) {
   FmSessionOnEvent(run->s, OnEvent, run);
   run->host = FmHostNew(run->s);
   PropValList registration = {};  // given, so start-up does not read this program's file
-  if (F_ApiClientInit(GetModuleHandleA(nullptr), FmHostObject(run->host), nullptr,
-                      &registration) != 0)
+  if (F_ApiClientInit(GetModuleHandleA(nullptr), FmHostObject(run->host), nullptr, &registration) !=
+      0)
     Break(run, "start-up", "F_ApiClientInit refused the offline host");
   FmHostInitialize(run->host, 1);
   uint32_t id = 0, user = 0, book = 0;
@@ -484,10 +485,11 @@ Totals Sweep(const std::string &folder, const Files &files, const Command &c, bo
   for (int k = 0; k <= clean.allocations; k++)
     plan.push_back(Injection{InjectAllocation, (uint32_t)k, -1});
   for (size_t i = 0; i < plan.size(); i++)
-    if ((long)i % options.every == 0) count(plan[i], RunInChild(folder, files, c, confirm, plan[i]));
-  printf("%-58s calls %4zu  allocations %5d  runs %5ld  injected %5ld  fatal stops %4ld  broken %ld\n",
-         label.c_str(), clean.calls.size(), clean.allocations, t.runs, t.injected, t.fatal,
-         t.broken);
+    if ((long)i % options.every == 0)
+      count(plan[i], RunInChild(folder, files, c, confirm, plan[i]));
+  printf(
+      "%-58s calls %4zu  allocations %5d  runs %5ld  injected %5ld  fatal stops %4ld  broken %ld\n",
+      label.c_str(), clean.calls.size(), clean.allocations, t.runs, t.injected, t.fatal, t.broken);
   fflush(stdout);
   return t;
 }
@@ -535,12 +537,14 @@ int main(int argc, char **argv) {
   }
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  printf("total: runs %ld, failures injected %ld, fatal stops %ld, runs that broke a rule %ld "
-         "(%.0f s%s)\n",
-         all.runs, all.injected, all.fatal, all.broken, seconds,
-         options.every > 1 ? (", one injection in " + std::to_string(options.every)).c_str()
-                           : "");
-  for (size_t i = 0; i < failures.size() && i < 200; i++) printf("BROKEN %s\n", failures[i].c_str());
-  if (!firstErrors.empty()) printf("standard error of the first broken run:\n%s", firstErrors.c_str());
+  printf(
+      "total: runs %ld, failures injected %ld, fatal stops %ld, runs that broke a rule %ld "
+      "(%.0f s%s)\n",
+      all.runs, all.injected, all.fatal, all.broken, seconds,
+      options.every > 1 ? (", one injection in " + std::to_string(options.every)).c_str() : "");
+  for (size_t i = 0; i < failures.size() && i < 200; i++)
+    printf("BROKEN %s\n", failures[i].c_str());
+  if (!firstErrors.empty())
+    printf("standard error of the first broken run:\n%s", firstErrors.c_str());
   return all.broken ? 1 : 0;
 }
