@@ -383,7 +383,7 @@ void FatalAllocation(void) {
   FmSessionFree(run.s);
   std::error_code error;
   fs::remove_all(folder, error);
-  if (__lsan_do_recoverable_leak_check()) Break(&run, "it leaked", "see the leak report above");
+  if (__lsan_do_recoverable_leak_check()) Break(&run, "it leaked", "see the leak report");
   Report(out, run, calls, allocations);
   fprintf(out, "end\n");
   fclose(out);
@@ -397,7 +397,7 @@ struct Outcome {
   std::vector<int32_t> calls;
   int allocations = 0;
   Strings broken;
-  std::string errors;  // the child's standard error, when it did not end well
+  std::string errors;  // the child's standard error, when it did not end well or broke a rule
 };
 
 Outcome RunInChild(const std::string &folder, const Files &files, const Command &c, bool confirm,
@@ -434,7 +434,7 @@ Outcome RunInChild(const std::string &folder, const Files &files, const Command 
     }
   }
   bool clean = o.ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!clean) {
+  if (!clean || !o.broken.empty()) {
     std::ifstream in(errors);
     std::stringstream all;
     all << in.rdbuf();
