@@ -15,7 +15,7 @@ CMAKE_FUZZ := cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPIL
   -DQUILLON_BENCH=OFF
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build native win64 asan fuzz-build fuzz test demo clean
+.PHONY: all deps build native win64 asan fuzz-build fuzz test sweep demo clean
 all: build
 
 deps:
@@ -54,6 +54,15 @@ test: fuzz-build
 	  ctest --output-on-failure -j$(JOBS)
 	cd build/fuzz/fuzz && ctest --output-on-failure -j$(JOBS)
 	cd build/win64 && ctest --output-on-failure -j$(JOBS)
+
+# The fault sweep in full, under sanitizers: every command run with each of
+# its host calls and each of its allocations failing in turn, and the rules
+# checked after every run (`make test` runs a sample of it).
+sweep: deps
+	@$(CMAKE_ASAN) >/dev/null
+	cmake --build build/native-asan -j$(JOBS) --target quillon_sweep
+	cd build/native-asan/tests && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ./quillon_sweep
 
 # Builds what the demo runs: the plug-in and the runner.
 demo: deps

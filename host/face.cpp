@@ -65,7 +65,7 @@ bool Blocked(FmHost *h, int slot, int32_t *err, HRESULT *result) {
   h->counts[slot]++;
   if (h->recordCalls) h->calls.push_back(slot);
   FreeKept(h);
-  FmSlotFailure &f = h->failures[slot];
+  FmSlotFailure &f = h->callNumber++ == h->failCall ? h->callFailure : h->failures[slot];
   if (f.kind == FailNone || f.remaining == 0) return false;
   if (f.remaining > 0) f.remaining--;
   *result = f.kind == FailHresult ? f.hresult : S_OK;
@@ -658,6 +658,28 @@ void Put(FmSlotTable<N> &table, typename Slot::Fn *fn) {
   table.slots[Slot::number] = reinterpret_cast<FmSlot>(fn);
 }
 
+// A slot that runs with MemFailAfter's count held: what the host allocates
+// is the editor's own memory, so a test that makes the plug-in's Nth
+// allocation fail counts the plug-in's allocations alone. A count set
+// during the call (by a test's event function) stands.
+template <typename Fn, Fn *fn>
+struct HostHeap;
+template <typename... Args, HRESULT (*fn)(Args...)>
+struct HostHeap<HRESULT(Args...), fn> {
+  static HRESULT Call(Args... args) {
+    int held = MemFailAfter(-1);
+    HRESULT result = fn(args...);
+    int set = MemFailAfter(held);
+    if (set >= 0) MemFailAfter(set);
+    return result;
+  }
+};
+
+template <typename Slot, typename Slot::Fn *fn, int N>
+void PutHost(FmSlotTable<N> &table) {
+  Put<Slot>(table, HostHeap<typename Slot::Fn, fn>::Call);
+}
+
 // IUnknown's slots, and E_NOTIMPL in all the others.
 template <int N>
 FmSlotTable<N> UnknownTable() {
@@ -671,38 +693,38 @@ FmSlotTable<N> UnknownTable() {
 
 FmSlotTable<FmSlotCount> Api0Table() {
   FmSlotTable<FmSlotCount> t = UnknownTable<FmSlotCount>();
-  Put<HostSlot::RegisterClient>(t, RegisterClientSlot);
-  Put<HostSlot::SetNotification>(t, SetNotificationSlot);
-  Put<HostSlot::DefineMenu>(t, DefineMenuSlot);
-  Put<HostSlot::AddCommandToMenu>(t, AddCommandToMenuSlot);
-  Put<HostSlot::AddMenuToMenu>(t, AddMenuToMenuSlot);
-  Put<HostSlot::DefineAndAddMenu>(t, DefineAndAddMenuSlot);
-  Put<HostSlot::Alert>(t, AlertSlot);
-  Put<HostSlot::ConsolePrint>(t, ConsolePrintSlot);
-  Put<HostSlot::ChooseFromList>(t, ChooseFromListSlot);
-  Put<HostSlot::OpenDocument>(t, OpenDocumentSlot);
-  Put<HostSlot::SaveDocument>(t, SaveDocumentSlot);
-  Put<HostSlot::NewCustomDocument>(t, NewCustomDocumentSlot);
-  Put<HostSlot::CloseDocument>(t, CloseDocumentSlot);
-  Put<HostSlot::RedisplayDocument>(t, RedisplayDocumentSlot);
-  Put<HostSlot::DeleteObject>(t, DeleteObjectSlot);
-  Put<HostSlot::GetNamedObject>(t, GetNamedObjectSlot);
-  Put<HostSlot::AddText>(t, AddTextSlot);
-  Put<HostSlot::GetProps>(t, GetPropsSlot);
-  Put<HostSlot::SetProps>(t, SetPropsSlot);
-  Put<HostSlot::GetInt>(t, GetIntSlot);
-  Put<HostSlot::SetInt>(t, SetIntSlot);
-  Put<HostSlot::GetId>(t, GetIdSlot);
-  Put<HostSlot::SetId>(t, SetIdSlot);
-  Put<HostSlot::GetTextRange>(t, GetTextRangeSlot);
-  Put<HostSlot::SetTextRange>(t, SetTextRangeSlot);
-  Put<HostSlot::GetString>(t, GetStringSlot);
-  Put<HostSlot::SetString>(t, SetStringSlot);
-  Put<HostSlot::GetMetrics>(t, GetMetricsSlot);
-  Put<HostSlot::SetMetrics>(t, SetMetricsSlot);
-  Put<HostSlot::GetText>(t, GetTextSlot);
-  Put<HostSlot::NewTable>(t, NewTableSlot);
-  Put<HostSlot::DefineAndAddCommand>(t, DefineAndAddCommandSlot);
+  PutHost<HostSlot::RegisterClient, RegisterClientSlot>(t);
+  PutHost<HostSlot::SetNotification, SetNotificationSlot>(t);
+  PutHost<HostSlot::DefineMenu, DefineMenuSlot>(t);
+  PutHost<HostSlot::AddCommandToMenu, AddCommandToMenuSlot>(t);
+  PutHost<HostSlot::AddMenuToMenu, AddMenuToMenuSlot>(t);
+  PutHost<HostSlot::DefineAndAddMenu, DefineAndAddMenuSlot>(t);
+  PutHost<HostSlot::Alert, AlertSlot>(t);
+  PutHost<HostSlot::ConsolePrint, ConsolePrintSlot>(t);
+  PutHost<HostSlot::ChooseFromList, ChooseFromListSlot>(t);
+  PutHost<HostSlot::OpenDocument, OpenDocumentSlot>(t);
+  PutHost<HostSlot::SaveDocument, SaveDocumentSlot>(t);
+  PutHost<HostSlot::NewCustomDocument, NewCustomDocumentSlot>(t);
+  PutHost<HostSlot::CloseDocument, CloseDocumentSlot>(t);
+  PutHost<HostSlot::RedisplayDocument, RedisplayDocumentSlot>(t);
+  PutHost<HostSlot::DeleteObject, DeleteObjectSlot>(t);
+  PutHost<HostSlot::GetNamedObject, GetNamedObjectSlot>(t);
+  PutHost<HostSlot::AddText, AddTextSlot>(t);
+  PutHost<HostSlot::GetProps, GetPropsSlot>(t);
+  PutHost<HostSlot::SetProps, SetPropsSlot>(t);
+  PutHost<HostSlot::GetInt, GetIntSlot>(t);
+  PutHost<HostSlot::SetInt, SetIntSlot>(t);
+  PutHost<HostSlot::GetId, GetIdSlot>(t);
+  PutHost<HostSlot::SetId, SetIdSlot>(t);
+  PutHost<HostSlot::GetTextRange, GetTextRangeSlot>(t);
+  PutHost<HostSlot::SetTextRange, SetTextRangeSlot>(t);
+  PutHost<HostSlot::GetString, GetStringSlot>(t);
+  PutHost<HostSlot::SetString, SetStringSlot>(t);
+  PutHost<HostSlot::GetMetrics, GetMetricsSlot>(t);
+  PutHost<HostSlot::SetMetrics, SetMetricsSlot>(t);
+  PutHost<HostSlot::GetText, GetTextSlot>(t);
+  PutHost<HostSlot::NewTable, NewTableSlot>(t);
+  PutHost<HostSlot::DefineAndAddCommand, DefineAndAddCommandSlot>(t);
   return t;
 }
 
@@ -788,7 +810,18 @@ void FmHostFailAll(FmHost *h, FmFailureKind kind, int32_t code, int32_t times) {
   for (int slot = 3; slot < FmSlotCount; slot++) FmHostFail(h, slot, kind, code, times);
 }
 
-void FmHostClearFailures(FmHost *h) { FmHostFailAll(h, FailNone, 0, 0); }
+void FmHostFailCall(FmHost *h, uint32_t index, FmFailureKind kind, int32_t code) {
+  h->failCall = index;
+  h->callFailure.kind = kind;
+  h->callFailure.hresult = kind == FailHresult ? (HRESULT)code : S_OK;
+  h->callFailure.hostError = kind == FailHostError ? code : 0;
+  h->callFailure.remaining = 1;
+}
+
+void FmHostClearFailures(FmHost *h) {
+  FmHostFailAll(h, FailNone, 0, 0);
+  FmHostFailCall(h, UINT32_MAX, FailNone, 0);
+}
 
 void FmHostRecordCalls(FmHost *h, bool record) { h->recordCalls = record; }
 const std::vector<int32_t> &FmHostCalls(FmHost *h) { return h->calls; }
@@ -799,6 +832,7 @@ uint32_t FmHostCallCount(FmHost *h, int slot) {
 
 void FmHostResetCalls(FmHost *h) {
   h->calls.clear();
+  h->callNumber = 0;
   memset(h->counts, 0, sizeof h->counts);
 }
 

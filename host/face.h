@@ -36,6 +36,10 @@ void FmHostSetKeepsMemory(FmHost *host, bool keeps);  // default: the plug-in fr
 void FmHostSetOffered(FmHost *host, int interfaceIndex, bool offered);  // 13 and 14
 void FmHostFail(FmHost *host, int slot, FmFailureKind kind, int32_t code, int32_t times);
 void FmHostFailAll(FmHost *host, FmFailureKind kind, int32_t code, int32_t times);
+// One call fails: the one numbered `index` (from 0) among the calls counted
+// since the last FmHostResetCalls, whatever its slot; the calls before and
+// after it are answered. Cleared by FmHostClearFailures.
+void FmHostFailCall(FmHost *host, uint32_t index, FmFailureKind kind, int32_t code);
 void FmHostClearFailures(FmHost *host);
 void FmHostRecordCalls(FmHost *host, bool record);
 const std::vector<int32_t> &FmHostCalls(FmHost *host);  // slot numbers, in call order

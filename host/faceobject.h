@@ -52,6 +52,9 @@ struct FmHost {
   std::vector<void *> kept;  // blocks handed out while the host keeps ownership
   FmSlotFailure failures[FmSlotCount];
   uint32_t counts[FmSlotCount] = {};
+  uint32_t callNumber = 0;  // calls since the last FmHostResetCalls
+  uint32_t failCall = UINT32_MAX;  // FmHostFailCall: the number of the call that fails
+  FmSlotFailure callFailure;
   bool recordCalls = false;
   std::vector<int32_t> calls;
 };

@@ -146,13 +146,46 @@ TEST_F(Walk, TheListDocumentInsideTheBookIsPassedOver) {
   EXPECT_EQ(FmFindFile(s, Client("/book/keep.fm").c_str())->find("Touched"), std::string::npos);
 }
 
-TEST_F(Walk, AFailedSaveLeavesTheFileOpenWithItsChange) {
+// The walk leaves none of its files open: one whose save failed is closed
+// as it is on disk, and a close the host refuses once is asked for again.
+TEST_F(Walk, AFailedSaveOrCloseLeavesNoFileOpen) {
   uint32_t book = FmBuildBook(s, "/book/Manual.book");
   AddFile(book, 0, "A.fm");
+  std::string before = *FmFindFile(s, Client("/book/A.fm").c_str());
   FmHostFail(host, HostSlot::SaveDocument::number, FailHostError, -13, -1);
   WalkBookFiles(book, StatusProcessing, Touch, this, SavingVisit, 0);
-  ASSERT_EQ(OpenDocuments().size(), 1u);
-  EXPECT_TRUE(FmIsModified(s, OpenDocuments()[0]));
+  EXPECT_TRUE(OpenDocuments().empty());
+  EXPECT_EQ(*FmFindFile(s, Client("/book/A.fm").c_str()), before);
+  FmHostClearFailures(host);
+  FmHostFail(host, HostSlot::CloseDocument::number, FailHresult, (int32_t)HostBusy, 1);
+  WalkBookFiles(book, StatusExamining, Record, this, ReadOnlyVisit, 0);
+  EXPECT_TRUE(OpenDocuments().empty());
+}
+
+// The user's open documents are noted before each file's open; a failed
+// read of their chain is read again rather than taken as the whole, so
+// that the user's document, a file of the book, is not closed with its
+// unsaved change.
+TEST_F(Walk, TheUsersDocumentStaysOpenWhenTheOpenDocumentsCannotBeReadOnce) {
+  uint32_t book = FmBuildBook(s, "/book/Manual.book");
+  AddFile(book, 0, "A.fm");
+  AddFile(book, 0, "B.fm");
+  uint32_t mine;
+  ASSERT_EQ(FmOpen(s, Client("/book/B.fm").c_str(), &mine), 0);
+  FmBuildVariableFormat(s, mine, "Unsaved", "u");
+  FmMarkModified(s, mine);
+  FmHostRecordCalls(host, true);
+  WalkBookFiles(book, StatusExamining, Record, this, ReadOnlyVisit, 0);
+  const std::vector<int32_t> calls = FmHostCalls(host);
+  for (uint32_t failing = 0; failing < calls.size(); failing++) {
+    if (calls[failing] != HostSlot::GetId::number) continue;
+    FmHostResetCalls(host);
+    FmHostFailCall(host, failing, FailHostError, FmErrBadObject);
+    WalkBookFiles(book, StatusExamining, Record, this, ReadOnlyVisit, 0);
+    FmHostClearFailures(host);
+    EXPECT_EQ(OpenDocuments(), std::vector<uint32_t>{mine}) << failing;
+    EXPECT_TRUE(FmIsModified(s, mine));
+  }
 }
 
 TEST_F(Walk, EveryFileIsOpenedWithTheBookParameters) {

@@ -10,6 +10,7 @@
 #include "host/face.h"
 #include "icu_setup.h"
 #include "runtime/hostiface.h"
+#include "util/memory.h"
 
 namespace {
 
@@ -327,6 +328,44 @@ TEST_F(Face, InjectedFailuresAndTheCallRecord) {
   EXPECT_EQ(FmHostCallCount(host, HostSlot::GetId::number), 5u);
   EXPECT_EQ(FmHostCalls(host).size(), 8u);
   EXPECT_EQ(FmHostCalls(host).back(), HostSlot::ConsolePrint::number);
+}
+
+// One call fails by its number since the calls were last reset, whatever
+// its slot, and only once.
+TEST_F(Face, OneCallFailsByItsNumber) {
+  PropIdent prop = Prop(FmPropActiveDoc);
+  int32_t err = 0;
+  uint32_t id = 0;
+  FmHostResetCalls(host);
+  FmHostFailCall(host, 2, FailHostError, -55);
+  for (int i = 0; i < 4; i++) {
+    err = 0;
+    ASSERT_EQ(Call<HostSlot::GetId>(api, 0u, 0u, &prop, &err, &id), S_OK);
+    EXPECT_EQ(err, i == 2 ? -55 : 0) << i;
+  }
+  FmHostResetCalls(host);
+  FmHostFailCall(host, 0, FailHresult, (int32_t)HostBusy);
+  EXPECT_EQ(Call<HostSlot::ConsolePrint>(api, "x", &err), HostBusy);
+  EXPECT_EQ(Call<HostSlot::ConsolePrint>(api, "x", &err), S_OK);
+  FmHostResetCalls(host);
+  FmHostFailCall(host, 0, FailHresult, (int32_t)E_FAIL);
+  FmHostClearFailures(host);
+  EXPECT_EQ(Call<HostSlot::ConsolePrint>(api, "x", &err), S_OK);
+}
+
+// The host's own allocations inside a call (here converting a UTF-8 name)
+// neither fail nor count against the plug-in's MemFailAfter.
+TEST_F(Face, TheHostsAllocationsLeaveTheFailureCountAlone) {
+  PropValList none = {};
+  int32_t err = 0;
+  uint32_t saved = 0;
+  MemFailAfter(1);
+  EXPECT_EQ(Call<HostSlot::SaveDocument>(api, doc, "Z:\\tmp\\caf\xC3\xA9.fm", &none, &err, &saved,
+                                         (PropValList *)nullptr),
+            S_OK);
+  EXPECT_EQ(MemFailAfter(-1), 1);
+  EXPECT_EQ(err, 0);
+  EXPECT_NE(FmFindFile(s, "Z:\\tmp\\caf\x8E.fm"), nullptr);  // FrameRoman e acute
 }
 
 TEST_F(Face, HostKeptBlocksAreFreedByTheHost) {

@@ -1,4 +1,5 @@
 #include "tools/keeplist.h"
+#include "tools/toolutil.h"
 
 #include "toolhost.h"
 
@@ -34,7 +35,7 @@ TEST_F(KeepList, OnlyFormatsNamedExactlyInAFirstCellStay) {
       {{"A", "a", "B"}, {{"Formats to Keep"}, {"A "}, {"b"}, {"a"}}, {"a"}},
       // Only the first cell of a row counts; empty cells keep nothing.
       {{"A", "B", "C"}, {{"Formats to Keep", "B"}, {"", "A"}, {"C", "B"}}, {"C"}},
-      {{"A"}, {{"Formats to Keep"}}, {}},
+      {{"A"}, {{"Formats to Keep"}, {""}}, {}},
   };
   for (const Case &c : cases) {
     for (const std::string &n : FormatNames(doc)) {
@@ -102,6 +103,28 @@ TEST_F(KeepList, WithoutMemoryNothingIsDeletedOnAGuess) {
       FmGetNamedObject(s, doc, FmKindVariableFormat, n.c_str(), &f);
       FmDeleteObject(s, doc, f);
     }
+  }
+}
+
+// A table read only in part (a row or a cell's text lost to a failed host
+// call) keeps nothing on a guess: the command deletes nothing then, and says
+// so, whichever read fails.
+TEST_F(KeepList, AListReadOnlyInPartDeletesNothing) {
+  Utf8Console console;
+  uint32_t table = FmBuildTable(s, list, "Format A", {{"Formats to Keep"}, {"A"}, {"C"}});
+  Formats({"A", "B", "C"});
+  FmHostRecordCalls(host, true);
+  StrList *column = ReadTableColumn(list, table, 0);
+  uint32_t reads = (uint32_t)FmHostCalls(host).size();
+  StrListFree(column);
+  for (uint32_t failing = 0; failing < reads; failing++) {
+    FmClearConsole(s);
+    FmHostResetCalls(host);
+    FmHostFailCall(host, failing, FailHostError, FmErrBadObject);
+    RemoveNonListFormats(doc, list, table);
+    FmHostClearFailures(host);
+    EXPECT_EQ(FormatNames(doc), (Strings{"A", "B", "C"})) << failing;
+    EXPECT_EQ(FmConsole(s), ListUnreadMessage) << failing;
   }
 }
 

@@ -26,7 +26,8 @@ struct OpenParam {
 const OpenParam kBookFileOpenParams[] = {{5, 0},  {2, 0},  {3, 1},  {23, 1}, {28, 1},
                                          {22, 1}, {25, 1}, {36, 3}, {24, 11}};
 
-// The documents open before a file's open. When they cannot all be noted,
+// The documents open before a file's open. When they cannot all be noted
+// (memory ran out, or a read of the chain failed and ended it early, twice),
 // every document counts as already open: a document is then left open
 // rather than closed with changes the user may not have saved.
 struct OpenDocuments {
@@ -34,15 +35,23 @@ struct OpenDocuments {
   bool known;
 };
 
-OpenDocuments NoteOpenDocuments() {
-  OpenDocuments open = {{}, true};
+// One reading of the chain of open documents: false when it failed.
+bool ReadOpenDocuments(IdList *ids) {
+  HostErrorCode = 0;
   for (uint32_t document = HostGetId(0, 0, PropFirstOpenDoc); document;
        document = HostGetId(0, document, PropNextOpenDoc)) {
-    if (IdListAppend(&open.ids, document) != 0) {
-      open.known = false;
-      break;
-    }
+    if (IdListAppend(ids, document) != 0) return false;
   }
+  return HostErrorCode == 0;
+}
+
+OpenDocuments NoteOpenDocuments() {
+  OpenDocuments open = {{}, true};
+  for (int attempt = 0; attempt < 2; attempt++) {
+    IdListFree(&open.ids);
+    if (ReadOpenDocuments(&open.ids)) return open;
+  }
+  open.known = false;
   return open;
 }
 
@@ -66,6 +75,14 @@ uint32_t OpenBookFile(const char *path) {
   return document;
 }
 
+// A file the walk opened is closed even when its save failed (the file on
+// disk is then as it was), and a close the host refused is asked for once
+// more: the walk leaves no file of its own open.
+void CloseWalkFile(uint32_t document) {
+  if (HostCloseDocument(document, CloseDiscarding) != 0)
+    HostCloseDocument(document, CloseDiscarding);
+}
+
 void ShowOnStatusLine(uint32_t book, const char *prefix, const char *path) {
   char *line = StrDuplicate(prefix);
   char *name = PathFileName(path);
@@ -85,8 +102,8 @@ void VisitFile(uint32_t book, uint32_t component, const char *statusPrefix, Walk
     step(document, context);
     bool keepOpen = document && WasOpen(before, document);
     uint32_t finished = document;
-    if (mode == SavingVisit) finished = document ? HostSaveFile(document, path, 0) : 0;
-    if (finished && !keepOpen) HostCloseDocument(finished, CloseDiscarding);
+    if (mode == SavingVisit && document) finished = HostSaveFile(document, path, 0);
+    if (document && !keepOpen) CloseWalkFile(finished ? finished : document);
   }
   IdListFree(&before.ids);
   MemFree(path);

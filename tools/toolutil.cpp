@@ -13,6 +13,7 @@
 #include "util/str.h"
 
 const char ListMemoryMessage[] = "Couldn't allocate string list memory\n";
+const char ListUnreadMessage[] = "Couldn't read the list table; nothing was changed\n";
 
 namespace {
 
@@ -125,11 +126,16 @@ char *BookFileName(uint32_t book) {
 StrList *ReadTableColumn(uint32_t document, uint32_t table, int column) {
   StrList *texts = StrListNew(1, 1);
   if (!texts) ReportListMemory();
+  HostErrorCode = 0;  // a failed read ends the row chain early or loses a cell's text
   for (uint32_t row = HostGetId(document, table, PropFirstRow); row && texts;
        row = HostGetId(document, row, PropNextRow)) {
     char *text = RowCellText(document, row, column);
     if (AppendName(texts, text ? text : "") != 0) StrListFreeRef(&texts);
     MemFree(text);
+  }
+  if (texts && HostErrorCode != 0) {
+    StrListFreeRef(&texts);
+    ChannelPrintf(nullptr, "%s", ListUnreadMessage);
   }
   return texts;
 }

@@ -69,6 +69,8 @@ int IsOpenBook(uint32_t book);
 // text is missing.
 char *RowCellText(uint32_t document, uint32_t row, int column);
 // That text of every row of the table, the heading row first, "" for a row
-// without one; the table read once. Null when memory ran out (reported on
-// the console): a column read only in part cannot be judged by.
+// without one; the table read once. Null when memory ran out or a read of
+// the host failed (each reported on the console): a column read only in
+// part cannot be judged by.
+extern const char ListUnreadMessage[];  // "Couldn't read the list table; nothing was changed\n"
 StrList *ReadTableColumn(uint32_t document, uint32_t table, int column);

@@ -19,10 +19,12 @@ namespace {
 const char kUsedCaption[] = "Variable Formats Used:";
 const char kNotUsedCaption[] = "Variable Formats Not Used:";
 
-// Appends the name, reporting on the console when the list cannot take it.
+// Appends the name, reporting on the console when the list cannot take it
+// (and in HostErrorCode, which marks the scan incomplete).
 int AddName(IndexedList *list, const char *name) {
   if (IndexedListAdd(list, name) == 0) return 0;
   ReportListMemory();
+  HostErrorCode = HostErrorNoMemory;
   return -1;
 }
 
@@ -196,7 +198,8 @@ void WriteBookHeading(uint32_t output, uint32_t book) {
 
 }  // namespace
 
-void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUsed) {
+int CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUsed) {
+  int complete = -1;
   if (document) {
     HostSetInt(0, 0, PropSessionDisplaying, 0);
     int32_t scanSetting = HostGetInt(0, document, PropDocScanSetting);
@@ -205,8 +208,10 @@ void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUs
     IndexedListInit(&usedList, used);
     IndexedListInit(&notUsedList, notUsed);
     IdSet settled = {};
+    HostErrorCode = 0;
     ScanVariables(document, &usedList, &notUsedList, &settled);
     ScanFormats(document, &usedList, &notUsedList, &settled);
+    if (HostErrorCode == 0) complete = 0;
     IdSetFree(&settled);
     IndexedListRelease(&usedList);
     IndexedListRelease(&notUsedList);
@@ -216,9 +221,12 @@ void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUs
   }
   StrListSort(used, CompareNames);
   StrListSort(notUsed, CompareNames);
+  return complete;
 }
 
-UsageLists UsageListsNew(void) { return UsageLists{StrListNew(1, 1), StrListNew(1, 1)}; }
+UsageLists UsageListsNew(void) {
+  return UsageLists{StrListNew(1, 1), StrListNew(1, 1), false};
+}
 
 void UsageListsFree(UsageLists *lists) {
   StrListFree(lists->used);
@@ -228,7 +236,8 @@ void UsageListsFree(UsageLists *lists) {
 
 void UsageScanStep(uint32_t document, void *lists) {
   UsageLists *scanned = static_cast<UsageLists *>(lists);
-  CollectVariableFormatUsage(document, scanned->used, scanned->notUsed);
+  if (CollectVariableFormatUsage(document, scanned->used, scanned->notUsed) != 0 && document)
+    scanned->incomplete = true;
 }
 
 void WriteUsageLists(uint32_t output, const StrList *used, const StrList *notUsed) {

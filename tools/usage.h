@@ -11,12 +11,18 @@
 
 // Adds the document's user format names to the two lists (which may hold
 // names of other documents already) and leaves both sorted by CompareNames.
-// A name stands in at most one of them; system formats in neither.
-void CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUsed);
+// A name stands in at most one of them; system formats in neither. 0 when
+// every variable and format was read; -1 for no document, or when a read of
+// the host failed or a list could not take a name: a format in use may then
+// stand in the not-used list, which nothing may be deleted by.
+int CollectVariableFormatUsage(uint32_t document, StrList *used, StrList *notUsed);
 
-// The two lists of a command, and the book step that scans each file into them.
+// The two lists of a command, and the book step that scans each file into
+// them; `incomplete` is set when a file that opened could not be scanned
+// whole (a file that could not be opened adds nothing and sets nothing).
 struct UsageLists {
   StrList *used, *notUsed;
+  bool incomplete;
 };
 
 UsageLists UsageListsNew(void);

@@ -9,7 +9,11 @@
 static MemFailureHandler failureHandler;
 static int allocationsLeft = -1;  // MemFailAfter: negative means unlimited
 
-void MemFailAfter(int count) { allocationsLeft = count; }
+int MemFailAfter(int count) {
+  int previous = allocationsLeft;
+  allocationsLeft = count;
+  return previous;
+}
 
 // One gate for every heap request, so that tests can make any of them fail.
 bool AllocationAllowed(void) {

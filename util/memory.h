@@ -28,7 +28,9 @@ MemFailureHandler MemSetFailureHandler(MemFailureHandler handler);
 
 // Fault injection for tests: the next `count` allocations succeed and every
 // one after them fails, until called again with a negative count (the default).
-void MemFailAfter(int count);
+// Answers the count it replaces, so that code outside the test can hold the
+// count while it allocates and give it back.
+int MemFailAfter(int count);
 
 // The gate every heap request passes (see MemFailAfter), and the failure
 // rule: null, or with MemFatalFlag the handler and FatalError. Shared by the
