@@ -146,16 +146,18 @@ TEST_F(Walk, TheListDocumentInsideTheBookIsPassedOver) {
   EXPECT_EQ(FmFindFile(s, Client("/book/keep.fm").c_str())->find("Touched"), std::string::npos);
 }
 
-// The walk leaves none of its files open: one whose save failed is closed
-// as it is on disk, and a close the host refuses once is asked for again.
-TEST_F(Walk, AFailedSaveOrCloseLeavesNoFileOpen) {
+// A file whose save failed stays open with its change, the file on disk as
+// it was; a close the host refuses once is asked for again.
+TEST_F(Walk, AFailedSaveLeavesTheFileOpenWithItsChangeAndARefusedCloseIsAskedAgain) {
   uint32_t book = FmBuildBook(s, "/book/Manual.book");
   AddFile(book, 0, "A.fm");
   std::string before = *FmFindFile(s, Client("/book/A.fm").c_str());
   FmHostFail(host, HostSlot::SaveDocument::number, FailHostError, -13, -1);
   WalkBookFiles(book, StatusProcessing, Touch, this, SavingVisit, 0);
-  EXPECT_TRUE(OpenDocuments().empty());
+  ASSERT_EQ(OpenDocuments().size(), 1u);
+  EXPECT_TRUE(FmIsModified(s, OpenDocuments()[0]));
   EXPECT_EQ(*FmFindFile(s, Client("/book/A.fm").c_str()), before);
+  FmClose(s, OpenDocuments()[0]);
   FmHostClearFailures(host);
   FmHostFail(host, HostSlot::CloseDocument::number, FailHresult, (int32_t)HostBusy, 1);
   WalkBookFiles(book, StatusExamining, Record, this, ReadOnlyVisit, 0);

@@ -485,9 +485,9 @@ struct NoConverterData {
   }
 };
 
-// A book file whose name the host cannot be given is not saved: the console
-// names it and says why, the walk closes it as it is on disk, and goes on
-// with the next file.
+// A book file whose name the host cannot be given is not saved: it stays
+// open with its changes, the console names it and says why, and the walk
+// goes on with the next file.
 TEST_F(Commands, AFileThatCannotBeSavedIsNamedOnTheConsole) {
   NoConverterData none;
   s->hostDirectory = "/nowhere";
@@ -504,7 +504,12 @@ TEST_F(Commands, AFileThatCannotBeSavedIsNamedOnTheConsole) {
   EXPECT_NE(log.find("saved 0 0: Z:\\s\\plain.fm\n"), std::string::npos) << log;
   EXPECT_EQ(FormatsOnDisk("/s/plain.fm"), Strings{"New"});
   EXPECT_EQ(FormatsOnDisk(accented), Strings{"Old"});
-  EXPECT_EQ(OpenDocuments(), std::vector<uint32_t>{list});
+  std::vector<uint32_t> open = OpenDocuments();
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(open[0], list);
+  EXPECT_EQ(FmGetString(s, 0, open[1], FmPropName), Client(accented));
+  EXPECT_EQ(FormatNames(open[1]), Strings{"New"});
+  EXPECT_TRUE(FmIsModified(s, open[1]));
 }
 
 }  // namespace

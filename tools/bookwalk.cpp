@@ -75,9 +75,8 @@ uint32_t OpenBookFile(const char *path) {
   return document;
 }
 
-// A file the walk opened is closed even when its save failed (the file on
-// disk is then as it was), and a close the host refused is asked for once
-// more: the walk leaves no file of its own open.
+// A file the walk opened is closed when it is done with, and a close the
+// host refused is asked for once more.
 void CloseWalkFile(uint32_t document) {
   if (HostCloseDocument(document, CloseDiscarding) != 0)
     HostCloseDocument(document, CloseDiscarding);
@@ -103,7 +102,9 @@ void VisitFile(uint32_t book, uint32_t component, const char *statusPrefix, Walk
     bool keepOpen = document && WasOpen(before, document);
     uint32_t finished = document;
     if (mode == SavingVisit && document) finished = HostSaveFile(document, path, 0);
-    if (document && !keepOpen) CloseWalkFile(finished ? finished : document);
+    // A file whose save failed stays open with its changes, for the user to
+    // save or close.
+    if (finished && !keepOpen) CloseWalkFile(finished);
   }
   IdListFree(&before.ids);
   MemFree(path);

@@ -6,7 +6,8 @@
 //   - no crash, no leak;
 //   - a document open before the command stays open, and its unsaved
 //     changes are neither lost nor dropped (still unsaved, or saved whole);
-//   - no book file the walk opened is left open;
+//   - no book file the walk opened is left open, unless its save failed:
+//     such a file stays open with its changes for the user to save;
 //   - no variable format is deleted or renamed unless the user confirmed;
 //   - a file on disk changes only through a complete save: it then holds
 //     exactly what that save wrote, and no temporary file stays behind.
@@ -247,7 +248,16 @@ Before Look(Run *run) {
   return b;
 }
 
-void CheckDocuments(Run *run, const Before &b, const Command &c, bool confirmed) {
+// Whether a file the walk opened may still be open: it holds changes its
+// save could not write, or the injection may have failed its save (a save
+// call, or an allocation its name needed).
+bool MayStayOpen(Run *run, uint32_t doc, const Injection &in) {
+  return FmIsModified(run->s, doc) || in.kind == InjectAllocation ||
+         in.slot == HostSlot::SaveDocument::number;
+}
+
+void CheckDocuments(Run *run, const Before &b, const Command &c, bool confirmed,
+                    const Injection &in) {
   std::vector<uint32_t> after = FmOpenDocuments(run->s);
   for (uint32_t d : b.documents) {
     if (std::find(after.begin(), after.end(), d) == after.end())
@@ -255,7 +265,7 @@ void CheckDocuments(Run *run, const Before &b, const Command &c, bool confirmed)
   }
   for (uint32_t d : after) {
     bool before = std::find(b.documents.begin(), b.documents.end(), d) != b.documents.end();
-    if (!before && !FmGetString(run->s, 0, d, FmPropName).empty())
+    if (!before && !FmGetString(run->s, 0, d, FmPropName).empty() && !MayStayOpen(run, d, in))
       Break(run, "a book file opened by the walk was left open", NameOf(run, d));
   }
   if (FmOpenBooks(run->s) != b.books) Break(run, "the open books changed", "");
@@ -377,7 +387,7 @@ void FatalAllocation(void) {
   if (in.kind != InjectNone && in.kind != InjectAllocation &&
       (calls.size() <= in.index || calls[in.index] != in.slot))
     Break(&run, "the sweep", "the run did not make the recorded call");
-  CheckDocuments(&run, before, c, confirm);
+  CheckDocuments(&run, before, c, confirm, in);
   CheckFiles(&run, before, confirm && c.destructive);
   FmHostFree(run.host);
   FmSessionFree(run.s);
