@@ -5,7 +5,11 @@
 // pages with running headers as variables; 60 variable formats of which 20
 // are FrameMaker's own, about 400 variables; user format names shared
 // across chapters, one used only in its own chapter, some defined and never
-// used). Confirmations are answered OK and list boxes with their first item.
+// used). Confirmations are answered OK. The keep list that Remove Non-list
+// reads is made beforehand of the formats the first chapter uses, and the
+// rename table of the same names (with no new names, so Rename changes
+// nothing but still saves every chapter); the commands that make such lists
+// are measured making them of all formats, so that the book forms walk it.
 //
 // Each run is a child process on a fresh copy of the book, so that a command
 // that saves meets the files as generated and its memory is its own. The
@@ -256,6 +260,9 @@ void Watcher(void *context, const FmEvent &event) {
 
 enum Work { CommandRun, FloorRead, FloorSave };
 
+// The items of the list box that asks which formats a list holds.
+enum { kInUse = 1, kAllFormats = 2 };
+
 bool IsBookCommand(int32_t command) { return command >= CommandListUsageBook && command < 1000; }
 
 // Walks that read every chapter before the one that saves: deleting unused
@@ -299,7 +306,6 @@ Outcome RunWork(const fs::path &folder, int chapters, int32_t command, Work work
   FmSession *s = h.session;
   FmSessionUseDisk(s, true, true);
   FmSetAlertDefault(s, 0);
-  FmSetChoiceDefault(s, 0);
   uint32_t chapter = OpenNative(s, folder / (ChapterName(0) + ".fm"));
   uint32_t book = OpenNative(s, folder / "Book.mif");
   if (!chapter || !book) {
@@ -308,7 +314,9 @@ Outcome RunWork(const fs::path &folder, int chapters, int32_t command, Work work
   }
   FmBuildActivate(s, chapter);
   FmBuildActivate(s, book);
+  FmSetChoiceDefault(s, kInUse);
   if (ListMaker(command)) ClientCommand(ListMaker(command));
+  FmSetChoiceDefault(s, kAllFormats);
   bool onBook = IsBookCommand(command);
   if (onBook) FmClose(s, chapter);
   Watch watch;
