@@ -127,20 +127,14 @@ int FmAddTableFormat(FmSession *s, uint32_t doc, const char *name, int32_t colum
 
 // A paragraph at the end of a text frame or table cell.
 uint32_t FmAddParagraph(FmSession *s, uint32_t container, const char *tag) {
-  FmObject *c = FmFind(s, container);
-  FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, c->doc));
-  p->parent = container;
+  FmObject *p = FmNewChild(s, ObjParagraph, FmFind(s, container));
   p->name = tag ? tag : "";
-  FmInsertChild(s, c, c->children.last, p);
   return p->id;
 }
 
 uint32_t FmAddTextFrame(FmSession *s, uint32_t doc) {
   FmObject *flow = FmFind(s, FmFindDoc(s, doc)->data->mainFlow);
-  FmObject *frame = FmFind(s, FmNewObject(s, ObjTextFrame, doc));
-  frame->parent = flow->id;
-  FmInsertChild(s, flow, flow->children.last, frame);
-  return frame->id;
+  return FmNewChild(s, ObjTextFrame, flow)->id;
 }
 
 // A variable of the format anchored at an offset of a paragraph; it joins
@@ -172,11 +166,9 @@ int FmAddComponent(FmSession *s, uint32_t book, uint32_t parent, int32_t type, c
   if (!b || b->type != ObjBook) return FmErrBadDocument;
   FmObject *holder = parent ? FmFindIn(s, book, parent) : b;
   if (!holder || (parent && holder->type != ObjComponent)) return FmErrBadObject;
-  FmObject *c = FmFind(s, FmNewObject(s, ObjComponent, book));
-  c->parent = parent;
+  FmObject *c = FmNewChild(s, ObjComponent, holder);
   c->componentType = type;
   c->name = name ? name : "";
-  FmInsertChild(s, holder, holder->children.last, c);
   *out = c->id;
   return FmOk;
 }

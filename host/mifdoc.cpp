@@ -133,11 +133,7 @@ bool MetricOf(Reader &r, uint32_t node, int32_t *metric) {
 }
 
 uint32_t NewFrame(Reader &r, uint32_t flow) {
-  FmObject *f = FmFind(r.s, flow);
-  FmObject *frame = FmFind(r.s, FmNewObject(r.s, ObjTextFrame, r.doc));
-  frame->parent = flow;
-  FmInsertChild(r.s, f, f->children.last, frame);
-  return frame->id;
+  return FmNewChild(r.s, ObjTextFrame, FmFind(r.s, flow))->id;
 }
 
 uint32_t ExtraFrame(Reader &r) {
@@ -339,20 +335,16 @@ void ReadRows(Reader &r, uint32_t node, FmObject *table, FmRowKind kind) {
       ReadLoose(r, n);
       continue;
     }
-    FmObject *row = FmFind(r.s, FmNewObject(r.s, ObjRow, r.doc));
-    row->parent = table->id;
+    FmObject *row = FmNewChild(r.s, ObjRow, table);
     row->rowKind = kind;
-    FmInsertChild(r.s, table, table->children.last, row);
     int32_t column = 0;
     for (uint32_t c = MifFirstChild(r.file, n); c && !r.failed; c = MifNextSibling(r.file, c)) {
       if (Tok(r, c) != TokCell) {
         ReadLoose(r, c);
         continue;
       }
-      FmObject *cell = FmFind(r.s, FmNewObject(r.s, ObjCell, r.doc));
-      cell->parent = row->id;
+      FmObject *cell = FmNewChild(r.s, ObjCell, row);
       cell->column = column++;
-      FmInsertChild(r.s, row, row->children.last, cell);
       uint32_t content = Child(r, c, TokCellContent);
       if (content) ReadContent(r, content, cell->id);
     }

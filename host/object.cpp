@@ -73,6 +73,13 @@ void FmInsertChild(FmSession *s, FmObject *holder, uint32_t after, FmObject *chi
   FmChainInsertAfter(s, holder->children, after, child);
 }
 
+FmObject *FmNewChild(FmSession *s, FmObjectType type, FmObject *holder) {
+  FmObject *child = FmFind(s, FmNewObject(s, type, holder->data ? holder->id : holder->doc));
+  child->parent = holder->type == ObjBook ? 0 : holder->id;
+  FmInsertChild(s, holder, holder->children.last, child);
+  return child;
+}
+
 void FmChainRemove(FmSession *s, FmChain &chain, FmObject *o) {
   assert(o->prev ? FmFind(s, o->prev)->next == o->id : chain.first == o->id);
   assert(o->next ? FmFind(s, o->next)->prev == o->id : chain.last == o->id);

@@ -152,6 +152,9 @@ void FmChainInsertAfter(FmSession *session, FmChain &chain, uint32_t after, FmOb
 void FmChainRemove(FmSession *session, FmChain &chain, FmObject *object);
 // Links a child into its holder's children just after `after` (0: first).
 void FmInsertChild(FmSession *session, FmObject *holder, uint32_t after, FmObject *child);
+// A new object of a kind at the end of a holder's children, in the holder's
+// document (a book's top-level component names no holder).
+FmObject *FmNewChild(FmSession *session, FmObjectType type, FmObject *holder);
 // Whether a chain holds together: each member points back at the one before
 // it, the last is the chain's last, and all live in `doc`. For asserts.
 bool FmChainIsSound(FmSession *session, const FmChain &chain, uint32_t doc);

@@ -154,27 +154,15 @@ int FmParagraphText(FmSession *s, uint32_t paragraph, std::string *out) {
 
 namespace {
 
-uint32_t NewCellParagraph(FmSession *s, FmObject *cell, const char *tag) {
-  FmObject *p = FmFind(s, FmNewObject(s, ObjParagraph, cell->doc));
-  p->parent = cell->id;
-  p->name = tag;
-  FmInsertChild(s, cell, cell->children.last, p);
-  return p->id;
-}
-
 void AddRows(FmSession *s, FmObject *table, int32_t count, int32_t kind, int32_t columns) {
   const char *tag = kind == RowHeading ? "CellHeading" : "CellBody";
   for (int32_t r = 0; r < count; r++) {
-    FmObject *row = FmFind(s, FmNewObject(s, ObjRow, table->doc));
-    row->parent = table->id;
+    FmObject *row = FmNewChild(s, ObjRow, table);
     row->rowKind = (FmRowKind)kind;
-    FmInsertChild(s, table, table->children.last, row);
     for (int32_t c = 0; c < columns; c++) {
-      FmObject *cell = FmFind(s, FmNewObject(s, ObjCell, row->doc));
-      cell->parent = row->id;
+      FmObject *cell = FmNewChild(s, ObjCell, row);
       cell->column = c;
-      FmInsertChild(s, row, row->children.last, cell);
-      NewCellParagraph(s, cell, tag);
+      FmNewChild(s, ObjParagraph, cell)->name = tag;
     }
   }
 }
@@ -207,7 +195,7 @@ void FmFillColumnWidths(FmSession *s, FmObject *table, size_t columns) {
   std::vector<int32_t> &widths = table->more->columnWidths;
   for (size_t c = widths.size(); c < columns; c++)
     widths.push_back(defaults.empty() ? kDefaultColumnWidth
-                                                   : defaults[std::min(c, defaults.size() - 1)]);
+                                      : defaults[std::min(c, defaults.size() - 1)]);
 }
 
 // A table of the named format anchored at `where`: heading, body and footing
