@@ -25,7 +25,6 @@ namespace {
 
 typedef nlohmann::ordered_json Json;
 
-
 const char kSampleFolder[] = "/quillon-samples";
 
 void Fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -58,7 +57,6 @@ void SetCollationLocale() {
 }
 
 // ---- What the user sees ---------------------------------------------------------
-
 
 std::string Indent(const std::string &text, const char *prefix) {
   std::string out;
@@ -218,7 +216,6 @@ void ShowMenus(FmSession *s, Json *json) {
   }
 }
 
-
 // ---- Documents shown ----------------------------------------------------------------
 
 bool Contains(const std::vector<uint32_t> &list, uint32_t id) {
@@ -296,14 +293,15 @@ std::vector<uint32_t> ShowResults(FmSession *s, Json *record, const std::vector<
   for (uint32_t d : FmOpenDocuments(s)) {
     std::string name = DocumentName(s, d);
     auto output = outputs->find(d);
-    bool rewritten = output != outputs->end() && output->second != FmDescribeDocument(s, d);
+    std::string now = output != outputs->end() ? FmDescribeDocument(s, d) : std::string();
+    bool rewritten = output != outputs->end() && output->second != now;
     bool changed = false;
     for (size_t i = 0; i < before.size(); i++)
       changed = changed || (before[i] == d && FmIsModified(s, d) && !modifiedBefore[i]);
     if (Contains(before, d) && !changed && !rewritten) continue;
     if (!Contains(before, d) || rewritten) {
       made.push_back(d);
-      (*outputs)[d] = FmDescribeDocument(s, d);
+      (*outputs)[d] = rewritten ? std::move(now) : FmDescribeDocument(s, d);
     }
     if (record)
       (*record)[changed ? "changed" : "documents"].push_back(DocumentJson(s, d, name));
